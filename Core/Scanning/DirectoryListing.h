@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Core/Model/Ticks.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace harkel::core {
+
+// A file of one directory listing.
+struct ListedFile
+{
+    std::string Name;                   // the entry's name bytes
+    std::int64_t SizeBytes = 0;         // bytes occupied on disk (or the plan's size)
+    std::optional<std::int64_t> FileId; // inode number, only when the file has 2+ hard links
+    Ticks LastModified = 0;             // UTC
+
+    bool operator==(const ListedFile&) const = default;
+};
+
+// A subdirectory of one directory listing (a symbolic link to a directory included).
+struct ListedDirectory
+{
+    std::string Name;
+    bool IsSymlink = false;
+    std::optional<std::int64_t> VolumeId; // device id of the directory the entry leads to
+
+    bool operator==(const ListedDirectory&) const = default;
+};
+
+// The immediate entries of one listed directory, in the order the listing produced them.
+// Immutable once built. The files may be shared with their source (the plan file system hands
+// out its own lists), so readers copy what they keep; a listing built from moved vectors is the
+// sole owner and can be taken apart with TakeFiles.
+class DirectoryListing
+{
+public:
+    DirectoryListing() = default;
+    DirectoryListing(std::vector<ListedFile> files, std::vector<ListedDirectory> directories);
+    DirectoryListing(std::shared_ptr<const std::vector<ListedFile>> sharedFiles,
+                     std::vector<ListedDirectory> directories);
+
+    const std::vector<ListedFile>& Files() const;
+    const std::vector<ListedDirectory>& Directories() const { return m_directories; }
+
+    // The files by value: moved out when this listing owns them alone, else copied.
+    std::vector<ListedFile> TakeFiles();
+
+    // One shared listing with no entries.
+    static const DirectoryListing& Empty();
+
+private:
+    std::vector<ListedFile> m_ownFiles;
+    std::shared_ptr<const std::vector<ListedFile>> m_sharedFiles; // set when shared
+    std::vector<ListedDirectory> m_directories;
+};
+
+} // namespace harkel::core
