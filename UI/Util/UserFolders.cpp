@@ -1,0 +1,46 @@
+#include "UI/Util/UserFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace harkel::ui {
+namespace {
+
+QString HomeFolder()
+{
+    const QByteArray home = qgetenv("HOME");
+    if (!home.isEmpty())
+        return QFile::decodeName(home);
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
+        return QFile::decodeName(entry->pw_dir);
+    return {};
+}
+
+QString Lookup(const char* variable, const QString& fallbackBelowHome)
+{
+    QString folder = QFile::decodeName(qgetenv(variable));
+    if (!QDir::isAbsolutePath(folder)) {
+        const QString home = HomeFolder();
+        folder = home.isEmpty() ? QString() : QDir(home).filePath(fallbackBelowHome);
+    }
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return {};
+    return folder;
+}
+
+} // namespace
+
+QString UserFolders::ConfigFolder()
+{
+    return Lookup("XDG_CONFIG_HOME", QStringLiteral(".config"));
+}
+
+QString UserFolders::LocalDataFolder()
+{
+    return Lookup("XDG_DATA_HOME", QStringLiteral(".local/share"));
+}
+
+} // namespace harkel::ui
