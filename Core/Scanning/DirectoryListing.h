@@ -27,6 +27,9 @@ struct ListedDirectory
     std::string Name;
     bool IsSymlink = false;
     std::optional<std::int64_t> VolumeId; // device id of the directory the entry leads to
+    // Inode number of the directory the entry leads to, when known: with VolumeId it tells a
+    // scan that follows links whether the directory is already on its path.
+    std::optional<std::int64_t> FileId = std::nullopt;
 
     bool operator==(const ListedDirectory&) const = default;
 };

@@ -2,6 +2,8 @@
 
 #include "Core/Scanning/DirectoryListing.h"
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -20,8 +22,7 @@ public:
 
     FileSystemError(Kind kind, const std::string& message, int errorNumber = 0)
         : std::runtime_error(message), m_kind(kind), m_errorNumber(errorNumber)
-    {
-    }
+    {}
 
     Kind ErrorKind() const { return m_kind; }
     int ErrorNumber() const { return m_errorNumber; } // errno where there was one, else 0
@@ -31,7 +32,16 @@ private:
     int m_errorNumber;
 };
 
-// The one operation the scan lists directories through.
+// Where a directory lives: its device and inode numbers.
+struct DirectoryIdentity
+{
+    std::int64_t VolumeId = 0;
+    std::int64_t FileId = 0;
+
+    bool operator==(const DirectoryIdentity&) const = default;
+};
+
+// What the scan lists directories through.
 //
 // Thread-safe: List is called from every scan worker at once.
 class IFileSystem
@@ -42,6 +52,15 @@ public:
     // The immediate entries of one directory, no recursion. Throws FileSystemError for the
     // directory itself; per-entry trouble never fails the listing.
     virtual DirectoryListing List(const std::string& absolutePath) const = 0;
+
+    // The identity of the directory at the path (links followed), when this file system can tell.
+    // A scan that follows symbolic links asks it for its root only; listed directories bring
+    // theirs (ListedDirectory::VolumeId and FileId). Never throws.
+    virtual std::optional<DirectoryIdentity> Identify(const std::string& absolutePath) const
+    {
+        (void)absolutePath;
+        return std::nullopt;
+    }
 };
 
 } // namespace harkel::core

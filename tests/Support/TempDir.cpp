@@ -54,4 +54,21 @@ std::filesystem::path TempDir::WriteFile(std::string_view relative, std::string_
     return path;
 }
 
+std::filesystem::path TempDir::MakeSymlink(std::string_view target, std::string_view relative) const
+{
+    const auto path = m_path / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::filesystem::create_symlink(target, path);
+    return path;
+}
+
+std::filesystem::path TempDir::MakeHardLink(std::string_view existing,
+                                            std::string_view relative) const
+{
+    const auto path = m_path / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::filesystem::create_hard_link(m_path / existing, path);
+    return path;
+}
+
 } // namespace harkel::test

@@ -22,6 +22,10 @@ public:
     // Helpers that build a fixture tree below the folder; relative paths, parents made as needed.
     std::filesystem::path MakeDir(std::string_view relative) const;
     std::filesystem::path WriteFile(std::string_view relative, std::string_view content = {}) const;
+    // A symbolic link at relative holding target as written (relative to the link, or absolute).
+    std::filesystem::path MakeSymlink(std::string_view target, std::string_view relative) const;
+    // A second name for an existing file; both relative to the folder.
+    std::filesystem::path MakeHardLink(std::string_view existing, std::string_view relative) const;
 
 private:
     std::filesystem::path m_path;

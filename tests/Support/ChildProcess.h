@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace harkel::test {
+
+// Runs code in a forked child process, for what a test cannot do to its own process: drop root
+// rights, enter a private mount namespace. The body reports back through its returned text
+// (gtest assertions in the child would go unseen).
+class ChildProcess
+{
+public:
+    // What body returned; nothing when the child crashed or was killed. A body that throws
+    // reports "exception: " and the message.
+    static std::optional<std::string> Run(const std::function<std::string()>& body);
+
+    // In a child: run on as the user nobody when running as root (as is otherwise). False when
+    // the rights could not be dropped.
+    static bool DropToUnprivilegedUser();
+
+    // In a child: a private mount namespace with a fresh tmpfs mounted at path. False when the
+    // machine refuses (no rights for namespaces or mounts).
+    static bool MountTmpfsPrivately(const std::string& path);
+};
+
+} // namespace harkel::test
