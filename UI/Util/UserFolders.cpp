@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <pwd.h>
 #include <unistd.h>
 
@@ -41,6 +40,11 @@ QString UserFolders::ConfigFolder()
 QString UserFolders::LocalDataFolder()
 {
     return Lookup("XDG_DATA_HOME", QStringLiteral(".local/share"));
+}
+
+QString UserFolders::PathBelow(const QString& folder, const QString& relative)
+{
+    return folder.isEmpty() ? relative : QDir(folder).filePath(relative);
 }
 
 } // namespace harkel::ui

@@ -13,6 +13,10 @@ class UserFolders
 public:
     static QString ConfigFolder();
     static QString LocalDataFolder();
+
+    // The relative path below the folder; the relative path itself when the folder is empty, so
+    // that it resolves against the working directory.
+    static QString PathBelow(const QString& folder, const QString& relative);
 };
 
 } // namespace harkel::ui

@@ -1,5 +1,7 @@
 #include "UI/Util/UserFolders.h"
 
+#include "Support/EnvGuard.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -7,34 +9,7 @@
 namespace harkel::ui {
 namespace {
 
-// Sets environment variables for one test and restores them afterwards.
-class EnvGuard
-{
-public:
-    explicit EnvGuard(std::initializer_list<const char*> names)
-    {
-        for (const char* name : names)
-            m_saved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
-    }
-    ~EnvGuard()
-    {
-        for (const auto& s : m_saved) {
-            if (s.wasSet)
-                qputenv(s.name, s.value);
-            else
-                qunsetenv(s.name);
-        }
-    }
-
-private:
-    struct Saved
-    {
-        const char* name;
-        bool wasSet;
-        QByteArray value;
-    };
-    std::vector<Saved> m_saved;
-};
+using harkel::test::EnvGuard;
 
 TEST(UserFoldersTest, FollowsXdgVariablesWhenAbsoluteElseHome)
 {
@@ -54,6 +29,12 @@ TEST(UserFoldersTest, FollowsXdgVariablesWhenAbsoluteElseHome)
     EXPECT_EQ(UserFolders::LocalDataFolder(), QString());
     ASSERT_TRUE(QDir(home.path()).mkpath(".local/share"));
     EXPECT_EQ(UserFolders::LocalDataFolder(), home.path() + "/.local/share");
+}
+
+TEST(UserFoldersTest, PathBelowAnEmptyFolderStaysRelative)
+{
+    EXPECT_EQ(UserFolders::PathBelow(QString(), "Harkel/crash.log"), "Harkel/crash.log");
+    EXPECT_EQ(UserFolders::PathBelow("/data/", "Harkel/crash.log"), "/data/Harkel/crash.log");
 }
 
 } // namespace

@@ -1,0 +1,296 @@
+#include "UI/Util/JsonReader.h"
+
+#include <cstdlib>
+#include <locale.h>
+
+namespace harkel::ui {
+namespace {
+
+class Parser
+{
+public:
+    explicit Parser(QStringView text) : m_text(text) {}
+
+    JsonValue ParseDocument()
+    {
+        SkipWhiteSpace();
+        JsonValue value = ParseValue(0);
+        SkipWhiteSpace();
+        if (m_pos != m_text.size())
+            Fail("content after the value");
+        return value;
+    }
+
+private:
+    [[noreturn]] void Fail(const char* what) const
+    {
+        throw JsonFormatError("Invalid JSON at offset " + std::to_string(m_pos) + ": " + what);
+    }
+
+    bool AtEnd() const { return m_pos >= m_text.size(); }
+    char16_t Peek() const { return AtEnd() ? u'\0' : m_text[m_pos].unicode(); }
+
+    void SkipWhiteSpace()
+    {
+        while (!AtEnd()) {
+            const char16_t c = Peek();
+            if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
+                return;
+            ++m_pos;
+        }
+    }
+
+    void Expect(char16_t c, const char* what)
+    {
+        if (Peek() != c)
+            Fail(what);
+        ++m_pos;
+    }
+
+    void ExpectWord(QStringView word)
+    {
+        if (m_text.mid(m_pos, word.size()) != word)
+            Fail("unknown literal");
+        m_pos += word.size();
+    }
+
+    JsonValue ParseValue(int depth)
+    {
+        if (AtEnd())
+            Fail("value expected");
+        JsonValue value;
+        switch (Peek()) {
+        case u'{':
+            ParseObject(value, depth + 1);
+            break;
+        case u'[':
+            ParseArray(value, depth + 1);
+            break;
+        case u'"':
+            value.Type = JsonValue::Kind::String;
+            value.Text = ParseString();
+            break;
+        case u't':
+            ExpectWord(u"true");
+            value.Type = JsonValue::Kind::Bool;
+            value.Boolean = true;
+            break;
+        case u'f':
+            ExpectWord(u"false");
+            value.Type = JsonValue::Kind::Bool;
+            break;
+        case u'n':
+            ExpectWord(u"null");
+            break;
+        default:
+            value.Type = JsonValue::Kind::Number;
+            value.Text = ParseNumber();
+            break;
+        }
+        return value;
+    }
+
+    void ParseObject(JsonValue& value, int depth)
+    {
+        if (depth > JsonReader::MaxDepth)
+            Fail("nested too deeply");
+        value.Type = JsonValue::Kind::Object;
+        ++m_pos; // '{'
+        SkipWhiteSpace();
+        if (Peek() == u'}') {
+            ++m_pos;
+            return;
+        }
+        for (;;) {
+            SkipWhiteSpace();
+            if (Peek() != u'"')
+                Fail("property name expected");
+            QString key = ParseString();
+            SkipWhiteSpace();
+            Expect(u':', "':' expected");
+            SkipWhiteSpace();
+            value.Members.emplace_back(std::move(key), ParseValue(depth));
+            SkipWhiteSpace();
+            if (Peek() == u',') {
+                ++m_pos;
+                continue;
+            }
+            Expect(u'}', "',' or '}' expected");
+            return;
+        }
+    }
+
+    void ParseArray(JsonValue& value, int depth)
+    {
+        if (depth > JsonReader::MaxDepth)
+            Fail("nested too deeply");
+        value.Type = JsonValue::Kind::Array;
+        ++m_pos; // '['
+        SkipWhiteSpace();
+        if (Peek() == u']') {
+            ++m_pos;
+            return;
+        }
+        for (;;) {
+            SkipWhiteSpace();
+            value.Items.push_back(ParseValue(depth));
+            SkipWhiteSpace();
+            if (Peek() == u',') {
+                ++m_pos;
+                continue;
+            }
+            Expect(u']', "',' or ']' expected");
+            return;
+        }
+    }
+
+    char16_t ParseHex4()
+    {
+        char16_t unit = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char16_t c = Peek();
+            int digit;
+            if (c >= u'0' && c <= u'9')
+                digit = c - u'0';
+            else if (c >= u'a' && c <= u'f')
+                digit = c - u'a' + 10;
+            else if (c >= u'A' && c <= u'F')
+                digit = c - u'A' + 10;
+            else
+                Fail("four hexadecimal digits expected");
+            unit = static_cast<char16_t>(unit * 16 + digit);
+            ++m_pos;
+        }
+        return unit;
+    }
+
+    QString ParseString()
+    {
+        ++m_pos; // '"'
+        QString out;
+        for (;;) {
+            if (AtEnd())
+                Fail("unterminated string");
+            const char16_t c = m_text[m_pos++].unicode();
+            if (c == u'"')
+                return out;
+            if (c < 0x20)
+                Fail("control character in string");
+            if (c != u'\\') {
+                out.append(QChar(c));
+                continue;
+            }
+            if (AtEnd())
+                Fail("unterminated escape");
+            switch (m_text[m_pos++].unicode()) {
+            case u'"':
+                out.append(u'"');
+                break;
+            case u'\\':
+                out.append(u'\\');
+                break;
+            case u'/':
+                out.append(u'/');
+                break;
+            case u'b':
+                out.append(u'\b');
+                break;
+            case u'f':
+                out.append(u'\f');
+                break;
+            case u'n':
+                out.append(u'\n');
+                break;
+            case u'r':
+                out.append(u'\r');
+                break;
+            case u't':
+                out.append(u'\t');
+                break;
+            case u'u':
+                AppendUnicodeEscape(out);
+                break;
+            default:
+                Fail("unknown escape");
+            }
+        }
+    }
+
+    // After "\u": one unit, or a high surrogate that must be followed by "\u" and a low one.
+    void AppendUnicodeEscape(QString& out)
+    {
+        const char16_t unit = ParseHex4();
+        if (QChar::isLowSurrogate(unit))
+            Fail("lone low surrogate");
+        out.append(QChar(unit));
+        if (!QChar::isHighSurrogate(unit))
+            return;
+        if (m_text.mid(m_pos, 2) != u"\\u")
+            Fail("lone high surrogate");
+        m_pos += 2;
+        const char16_t low = ParseHex4();
+        if (!QChar::isLowSurrogate(low))
+            Fail("lone high surrogate");
+        out.append(QChar(low));
+    }
+
+    bool IsDigit() const { return !AtEnd() && Peek() >= u'0' && Peek() <= u'9'; }
+
+    void Digits()
+    {
+        if (!IsDigit())
+            Fail("digit expected");
+        while (IsDigit())
+            ++m_pos;
+    }
+
+    // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+    QString ParseNumber()
+    {
+        const qsizetype start = m_pos;
+        if (Peek() == u'-')
+            ++m_pos;
+        if (Peek() == u'0')
+            ++m_pos;
+        else
+            Digits();
+        if (Peek() == u'.') {
+            ++m_pos;
+            Digits();
+        }
+        if (Peek() == u'e' || Peek() == u'E') {
+            ++m_pos;
+            if (Peek() == u'+' || Peek() == u'-')
+                ++m_pos;
+            Digits();
+        }
+        return m_text.mid(start, m_pos - start).toString();
+    }
+
+    QStringView m_text;
+    qsizetype m_pos = 0;
+};
+
+} // namespace
+
+bool JsonValue::IsIntegerNumber() const
+{
+    return Type == Kind::Number && !Text.contains(u'.') && !Text.contains(u'e') &&
+           !Text.contains(u'E');
+}
+
+double JsonValue::ToDouble() const
+{
+    // strtod in the "C" locale whatever the program's locale is; it gives an infinity on
+    // overflow and zero on underflow, which is what readers here want.
+    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", locale_t{});
+    const QByteArray ascii = Text.toLatin1();
+    return ::strtod_l(ascii.constData(), nullptr, cLocale);
+}
+
+JsonValue JsonReader::Parse(QStringView text)
+{
+    return Parser(text).ParseDocument();
+}
+
+} // namespace harkel::ui

@@ -1,0 +1,169 @@
+#include "UI/Util/UserConfig.h"
+
+#include "UI/Util/PosixIo.h"
+#include "UI/Util/UserConfigJsonContext.h"
+#include "UI/Util/UserFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHashFunctions>
+#include <QLocale>
+#include <cmath>
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
+
+namespace harkel::ui {
+namespace {
+
+bool SameWidth(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+// Every NaN hashes alike, as they compare equal; qHash(double) already folds -0 into 0.
+size_t HashWidth(double width, size_t seed)
+{
+    return ::qHash(std::isnan(width) ? std::numeric_limits<double>::quiet_NaN() : width, seed);
+}
+
+size_t HashText(const std::optional<QString>& text, size_t seed)
+{
+    return text ? ::qHash(*text, seed) : ::qHash(-1, seed);
+}
+
+QString BoolText(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QString WidthText(double width)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(width, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+bool UserConfig::operator==(const UserConfig& other) const
+{
+    return TreePaneVisible == other.TreePaneVisible &&
+           MiddlePaneVisible == other.MiddlePaneVisible &&
+           ListPaneVisible == other.ListPaneVisible &&
+           SameWidth(TreePaneWidth, other.TreePaneWidth) &&
+           SameWidth(ListPaneWidth, other.ListPaneWidth) && ThemeName == other.ThemeName &&
+           ListSortColumn == other.ListSortColumn &&
+           ListSortDescending == other.ListSortDescending &&
+           WorkerCountOverride == other.WorkerCountOverride &&
+           FollowSymlinks == other.FollowSymlinks &&
+           CrossFilesystemBoundaries == other.CrossFilesystemBoundaries &&
+           DensityPreset == other.DensityPreset && FreeSpaceVisible == other.FreeSpaceVisible;
+}
+
+size_t qHash(const UserConfig& config, size_t seed) noexcept
+{
+    seed =
+        qHashMulti(seed, config.TreePaneVisible, config.MiddlePaneVisible, config.ListPaneVisible,
+                   config.ListSortDescending, config.WorkerCountOverride.value_or(0),
+                   config.WorkerCountOverride.has_value(), config.FollowSymlinks,
+                   config.CrossFilesystemBoundaries, config.FreeSpaceVisible);
+    seed = HashWidth(config.TreePaneWidth, seed);
+    seed = HashWidth(config.ListPaneWidth, seed);
+    seed = HashText(config.ThemeName, seed);
+    seed = HashText(config.ListSortColumn, seed);
+    return HashText(config.DensityPreset, seed);
+}
+
+QString UserConfig::ToString() const
+{
+    return QStringLiteral("UserConfig { TreePaneVisible = ") + BoolText(TreePaneVisible) +
+           QStringLiteral(", MiddlePaneVisible = ") + BoolText(MiddlePaneVisible) +
+           QStringLiteral(", ListPaneVisible = ") + BoolText(ListPaneVisible) +
+           QStringLiteral(", TreePaneWidth = ") + WidthText(TreePaneWidth) +
+           QStringLiteral(", ListPaneWidth = ") + WidthText(ListPaneWidth) +
+           QStringLiteral(", ThemeName = ") + ThemeName.value_or(QString()) +
+           QStringLiteral(", ListSortColumn = ") + ListSortColumn.value_or(QString()) +
+           QStringLiteral(", ListSortDescending = ") + BoolText(ListSortDescending) +
+           QStringLiteral(", WorkerCountOverride = ") +
+           (WorkerCountOverride ? QString::number(*WorkerCountOverride) : QString()) +
+           QStringLiteral(", FollowSymlinks = ") + BoolText(FollowSymlinks) +
+           QStringLiteral(", CrossFilesystemBoundaries = ") + BoolText(CrossFilesystemBoundaries) +
+           QStringLiteral(", DensityPreset = ") + DensityPreset.value_or(QString()) +
+           QStringLiteral(", FreeSpaceVisible = ") + BoolText(FreeSpaceVisible) +
+           QStringLiteral(" }");
+}
+
+const UserConfig& UserConfig::Default()
+{
+    static const UserConfig defaults;
+    return defaults;
+}
+
+const QString& UserConfig::DefaultConfigPath()
+{
+    static const QString path =
+        UserFolders::PathBelow(UserFolders::ConfigFolder(), QStringLiteral("Harkel/settings.json"));
+    return path;
+}
+
+UserConfig UserConfig::Load(const QString& path)
+{
+    try {
+        QFile file(path);
+        if (!file.exists() || !file.open(QIODevice::ReadOnly))
+            return Default();
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return Default();
+        const std::optional<UserConfig> stored = UserConfigJsonContext::Deserialize(bytes);
+        return stored ? stored->Sanitized() : Default();
+    } catch (...) {
+        return Default();
+    }
+}
+
+void UserConfig::Save(const UserConfig& config, const QString& path)
+{
+    try {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QDir().mkpath(folder))
+            return;
+        const QByteArray text = UserConfigJsonContext::Serialize(config);
+        const QByteArray target = QFile::encodeName(path);
+        const QByteArray temporary = target + ".tmp";
+
+        const int fd =
+            ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return;
+        // The new text must be on disk before it replaces the old file: a rename that reaches
+        // the disk ahead of the data would leave an empty settings.json after a power loss.
+        bool written = PosixIo::WriteAll(fd, text.constData(), static_cast<size_t>(text.size())) &&
+                       ::fsync(fd) == 0;
+        written = ::close(fd) == 0 && written;
+        if (!written || ::rename(temporary.constData(), target.constData()) != 0)
+            return;
+        PosixIo::SyncFolder(QFile::encodeName(folder).constData());
+    } catch (...) {
+        // A failed save is ignored: the settings in memory stay as they are.
+    }
+}
+
+UserConfig UserConfig::Sanitized() const
+{
+    UserConfig copy = *this;
+    copy.TreePaneWidth = SanitizeWidth(TreePaneWidth, Default().TreePaneWidth);
+    copy.ListPaneWidth = SanitizeWidth(ListPaneWidth, Default().ListPaneWidth);
+    if (WorkerCountOverride && *WorkerCountOverride <= 0)
+        copy.WorkerCountOverride = std::nullopt;
+    return copy;
+}
+
+double UserConfig::SanitizeWidth(double width, double fallback)
+{
+    return std::isfinite(width) && width > 0 ? width : fallback;
+}
+
+} // namespace harkel::ui
