@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Core/Model/Ticks.h"
+#include "Core/Scanning/IFileSystem.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace harkel::core {
+
+class PlanLineReader;
+
+// A plan file that breaks the format; the message names the offending line.
+class PlanFormatError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A synthetic file system read from a plan file: one "size<TAB>path" line per file, absolute
+// paths under "/", blank lines and lines starting with "#" skipped. Directories are implied by
+// the paths and matched ignoring case (the first spelling wins); see PlanText for the text rules.
+// Every file gets a made-up but repeatable modification time (SynthesizeTimestamp).
+//
+// Text is UTF-8 throughout: names and paths are kept as the plan spells them.
+//
+// Unchanging once parsed: List is called from every scan worker at once without locks, and the
+// file lists it hands out are shared, not copied. Parsing is one pass over the lines; memory is
+// the file records (64 bytes each plus names longer than 15 bytes) and one entry per directory.
+class PlanFileSystem final : public IFileSystem
+{
+public:
+    // Yields the next line (valid until the next call) or returns false at the end.
+    using LineSource = std::function<bool(std::string_view& line)>;
+
+    // Parse throws PlanFormatError at the first bad line; errors of the line source pass through.
+    static std::shared_ptr<const PlanFileSystem> Parse(const LineSource& nextLine);
+    static std::shared_ptr<const PlanFileSystem> Parse(PlanLineReader& lines);
+    static std::shared_ptr<const PlanFileSystem> Parse(std::span<const std::string> lines);
+
+    // Opens, reads and parses a plan file (see PlanLineReader for the encodings it reads).
+    // Throws FileSystemError when the file cannot be read, PlanFormatError when it is malformed.
+    static std::shared_ptr<const PlanFileSystem> ParseFile(const std::string& path);
+
+    // The listing of a directory of the plan, ignoring case; an unknown path lists empty.
+    DirectoryListing List(const std::string& absolutePath) const override;
+
+    const std::string& Root() const { return m_root; }
+    std::int64_t TotalBytes() const { return m_totalBytes; }
+
+    // "/" is the one directory separator, so separators need no normalising.
+    static std::string_view NormalizeSeparators(std::string_view path) { return path; }
+    // The path without its trailing "/"s: a directory's key; the root's key is empty.
+    static std::string_view NormalizeKey(std::string_view path);
+    // A fixed time for a path: 2026-08-01T00:00Z minus (FNV-1a of its UTF-16 code units) modulo
+    // 2,628,000 minutes, so between 2021-08-02T00:01Z and 2026-08-01T00:00Z.
+    static Ticks SynthesizeTimestamp(std::string_view path);
+
+private:
+    struct PlanDirectory
+    {
+        std::shared_ptr<std::vector<ListedFile>> Files; // null until the first file
+        std::vector<std::string> SubdirectoryNames;     // sorted ignoring case once parsed
+    };
+
+    struct KeyHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const
+        {
+            return std::hash<std::string_view>{}(key);
+        }
+    };
+
+    // Keyed by the upper-cased key.
+    using DirectoryTable = std::unordered_map<std::string, PlanDirectory, KeyHash, std::equal_to<>>;
+
+    class Parser;
+
+    PlanFileSystem() = default;
+
+    DirectoryTable m_directories;
+    std::string m_root;
+    std::int64_t m_totalBytes = 0;
+};
+
+} // namespace harkel::core

@@ -1,0 +1,239 @@
+#include "Core/Scanning/PlanFileSystem.h"
+
+#include "Core/Scanning/PlanLineReader.h"
+#include "Support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+#include <thread>
+
+namespace harkel::core {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::shared_ptr<const PlanFileSystem> ParseLines(const Lines& lines)
+{
+    return PlanFileSystem::Parse(std::span<const std::string>(lines));
+}
+
+std::vector<std::string> DirectoryNames(const DirectoryListing& listing)
+{
+    std::vector<std::string> names;
+    for (const ListedDirectory& directory : listing.Directories())
+        names.push_back(directory.Name);
+    return names;
+}
+
+std::vector<std::pair<std::string, std::int64_t>> FileEntries(const DirectoryListing& listing)
+{
+    std::vector<std::pair<std::string, std::int64_t>> files;
+    for (const ListedFile& file : listing.Files())
+        files.emplace_back(file.Name, file.SizeBytes);
+    return files;
+}
+
+// Ticks of a UTC time of day on a date given as days since the Unix epoch.
+Ticks At(std::int64_t daysSinceEpoch, int hours, int minutes)
+{
+    return ((daysSinceEpoch * 24 + hours) * 60 + minutes) * 60 * TicksPerSecond;
+}
+
+TEST(PlanFileSystemTest, RejectsMalformedLinesNamingTheLine)
+{
+    const struct
+    {
+        Lines lines;
+        std::string message;
+    } cases[] = {
+        {{"  # x"}, "Plan line 1: expected 'size<tab>path', got '  # x'."},
+        {{"# c", "", "12 /a"}, "Plan line 3: expected 'size<tab>path', got '12 /a'."},
+        {{"1\t/a", "-1\t/b"}, "Plan line 2: unparseable size '-1'."},
+        {{"1,000\t/a"}, "Plan line 1: unparseable size '1,000'."},
+        {{"1.5\t/a"}, "Plan line 1: unparseable size '1.5'."},
+        {{"1e3\t/a"}, "Plan line 1: unparseable size '1e3'."},
+        {{"0x10\t/a"}, "Plan line 1: unparseable size '0x10'."},
+        {{"\t/a"}, "Plan line 1: unparseable size ''."},
+        {{"9223372036854775808\t/a"}, "Plan line 1: unparseable size '9223372036854775808'."},
+        {{"\xC2\xA0"
+          "5\t/a"},
+         "Plan line 1: unparseable size '\xC2\xA0"
+         "5'."}, // no-break space
+        {{"5\t/"}, "Plan line 1: '/' is not an absolute file path."},
+        {{"5\t a/b "}, "Plan line 1: 'a/b' is not an absolute file path."},
+        {{"5\t  "}, "Plan line 1: '' is not an absolute file path."},
+        {{"5\t\\x\\y"}, "Plan line 1: '\\x\\y' is not an absolute file path."},
+        {{}, "Plan contains no file lines."},
+        {{"# only comments", "", " \t ", "\xE3\x80\x80"}, "Plan contains no file lines."},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseLines(c.lines);
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const PlanFormatError& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST(PlanFileSystemTest, ReadsSizesAndTrimsPaths)
+{
+    const struct
+    {
+        std::string line;
+        std::string directory;
+        std::string name;
+        std::int64_t size;
+    } cases[] = {
+        {" 42 \t /x/y ", "/x", "y", 42},
+        {"+7\t/x/y", "/x", "y", 7},
+        {"-0\t/x/y", "/x", "y", 0},
+        {"\v3\f\t/x/y\r", "/x", "y", 3},
+        {"9223372036854775807\t/x/y", "/x", "y", std::numeric_limits<std::int64_t>::max()},
+        {"1\t\xC2\xA0/x/y\xE3\x80\x80", "/x", "y", 1}, // Unicode white space trimmed
+        {"1\t/x/a\tb", "/x", "a\tb", 1},               // later TABs belong to the path
+        {"1\t/x/a\\b", "/x", "a\\b", 1},               // a backslash is an ordinary character
+        {"1\t/x/../y", "/x/..", "y", 1},
+        {"3\t/d/", "/d", "", 3},
+        {"1\t/a//b///c", "/a/b", "c", 1},
+        {"1\t//x", "/", "x", 1},
+    };
+    for (const auto& c : cases) {
+        const auto plan = ParseLines({c.line});
+        using Entries = std::vector<std::pair<std::string, std::int64_t>>;
+        EXPECT_EQ(FileEntries(plan->List(c.directory)), (Entries{{c.name, c.size}})) << c.line;
+        EXPECT_EQ(plan->TotalBytes(), c.size) << c.line;
+        EXPECT_EQ(plan->Root(), "/");
+    }
+}
+
+TEST(PlanFileSystemTest, BuildsEveryDirectoryOnTheWayAndNamesItInItsParent)
+{
+    const auto plan = ParseLines({"# comment", "", "12\t/a/b", "1\t/a//c/d/e"});
+    EXPECT_EQ(DirectoryNames(plan->List("/")), Lines{"a"});
+    EXPECT_TRUE(FileEntries(plan->List("/")).empty());
+    EXPECT_EQ(DirectoryNames(plan->List("/a")), Lines{"c"});
+    EXPECT_EQ(FileEntries(plan->List("/a")).size(), 1u);
+    EXPECT_EQ(DirectoryNames(plan->List("/a/c")), Lines{"d"});
+    EXPECT_EQ(FileEntries(plan->List("/a/c/d")).front().first, "e");
+    EXPECT_EQ(plan->TotalBytes(), 13);
+
+    const DirectoryListing root = plan->List("/");
+    for (const ListedDirectory& directory : root.Directories()) {
+        EXPECT_FALSE(directory.IsSymlink);
+        EXPECT_FALSE(directory.VolumeId);
+    }
+    const ListedFile file = plan->List("/a").Files().front();
+    EXPECT_FALSE(file.FileId);
+    EXPECT_EQ(file.LastModified, PlanFileSystem::SynthesizeTimestamp("/a/b"));
+}
+
+TEST(PlanFileSystemTest, MatchesDirectoriesIgnoringCaseFirstSpellingWins)
+{
+    const auto plan = ParseLines({
+        "5\t/A/x",
+        "7\t/a/y",
+        "1\t/\xC3\xA9t\xC3\xA9/p", // "été"
+        "1\t/\xC3\x89T\xC3\x89/q", // "ÉTÉ": the same directory
+        "1\t/\xC4\xB1/r",          // dotless i: not the same as "I" or "i"
+        "1\t/I/s",
+        "1\t/\xC3\x9F/t", // sharp s: one code unit, no single-unit capital, so not "SS"
+        "1\t/SS/u",
+    });
+    EXPECT_EQ(DirectoryNames(plan->List("/")),
+              (Lines{"A", "I", "SS", "\xC3\xA9t\xC3\xA9", "\xC3\x9F", "\xC4\xB1"}));
+    using Entries = std::vector<std::pair<std::string, std::int64_t>>;
+    EXPECT_EQ(FileEntries(plan->List("/a")), (Entries{{"x", 5}, {"y", 7}}));
+    EXPECT_EQ(FileEntries(plan->List("/A/")), (Entries{{"x", 5}, {"y", 7}}));
+    EXPECT_EQ(FileEntries(plan->List("/\xC3\x89t\xC3\xA9")).size(), 2u);
+    EXPECT_EQ(FileEntries(plan->List("/i")), (Entries{{"s", 1}}));
+}
+
+TEST(PlanFileSystemTest, SortsSubdirectoriesByUtf16CodeUnitsIgnoringCase)
+{
+    const auto plan = ParseLines({
+        "1\t/d/f", "1\t/C/f", "1\t/b/f",
+        "1\t/\xEF\xBC\xA1/f",     // U+FF21, fullwidth A
+        "1\t/\xF0\x9F\x98\x80/f", // U+1F600: its surrogates (D83D) sort before U+FF21
+        "1\t/_/f",                // '_' (5F) sorts after the upper-cased letters
+    });
+    EXPECT_EQ(DirectoryNames(plan->List("/")),
+              (Lines{"b", "C", "d", "_", "\xF0\x9F\x98\x80", "\xEF\xBC\xA1"}));
+}
+
+TEST(PlanFileSystemTest, KeepsRepeatedPathsAsSeparateEntries)
+{
+    const auto plan = ParseLines({"5\t/d/f", "7\t/d/f"});
+    using Entries = std::vector<std::pair<std::string, std::int64_t>>;
+    EXPECT_EQ(FileEntries(plan->List("/d")), (Entries{{"f", 5}, {"f", 7}}));
+    EXPECT_EQ(plan->TotalBytes(), 12);
+}
+
+TEST(PlanFileSystemTest, ListsUnknownPathsEmptyAndSharesFileLists)
+{
+    const auto plan = ParseLines({"1\t/a/b/c"});
+    for (const char* unknown : {"/x", "/a/b/c", "/a//b", "a"}) {
+        const DirectoryListing listing = plan->List(unknown);
+        EXPECT_TRUE(listing.Files().empty() && listing.Directories().empty()) << unknown;
+    }
+    EXPECT_EQ(plan->List("/a").Files().size(), 0u);
+    const DirectoryListing first = plan->List("/a/b");
+    const DirectoryListing second = plan->List("/A/B//");
+    EXPECT_EQ(&first.Files(), &second.Files());
+}
+
+TEST(PlanFileSystemTest, SynthesizesRepeatableTimestampsFromUtf16CodeUnits)
+{
+    // Days since 1970-01-01: 2025-05-01 is day 20209, 2024-10-28 is day 20024.
+    EXPECT_EQ(PlanFileSystem::SynthesizeTimestamp("/a"), At(20209, 18, 59));
+    EXPECT_EQ(PlanFileSystem::SynthesizeTimestamp("/\xC3\xA9"), At(20024, 20, 59));
+
+    const Ticks latest = At(20666, 0, 0);   // 2026-08-01
+    const Ticks earliest = At(18841, 0, 1); // 2021-08-02T00:01
+    for (const char* path : {"/", "/x/y", "/\xF0\x9F\x98\x80", "/\xFF"}) {
+        const Ticks time = PlanFileSystem::SynthesizeTimestamp(path);
+        EXPECT_LE(time, latest) << path;
+        EXPECT_GE(time, earliest) << path;
+        EXPECT_EQ(time % (60 * TicksPerSecond), 0) << path;
+    }
+}
+
+TEST(PlanFileSystemTest, ParsesAFileInAnyEncodingAndPassesReadErrorsThrough)
+{
+    const test::TempDir dir;
+    const auto path = dir.WriteFile("plan.txt", std::string("\xFF\xFE"
+                                                            "1\0\t\0/\0a\0\r\0\n\0",
+                                                            14));
+    const auto plan = PlanFileSystem::ParseFile(path.string());
+    EXPECT_EQ(plan->TotalBytes(), 1);
+    EXPECT_EQ(FileEntries(plan->List("/")).front().first, "a");
+
+    EXPECT_THROW(PlanFileSystem::ParseFile((dir.Path() / "missing.txt").string()), FileSystemError);
+}
+
+TEST(PlanFileSystemTest, ListsFromManyThreadsAtOnce)
+{
+    Lines lines;
+    for (int d = 0; d < 50; ++d)
+        for (int f = 0; f < 20; ++f)
+            lines.push_back("1\t/d" + std::to_string(d) + "/f" + std::to_string(f));
+    const auto plan = ParseLines(lines);
+
+    std::vector<std::jthread> workers;
+    std::atomic<std::int64_t> listed{0};
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([&] {
+            const DirectoryListing root = plan->List("/");
+            for (const ListedDirectory& d : root.Directories()) {
+                const DirectoryListing listing = plan->List("/" + d.Name);
+                for (const ListedFile& f : listing.Files())
+                    listed.fetch_add(f.SizeBytes, std::memory_order_relaxed);
+            }
+        });
+    }
+    workers.clear();
+    EXPECT_EQ(listed.load(), 4 * plan->TotalBytes());
+}
+
+} // namespace
+} // namespace harkel::core
