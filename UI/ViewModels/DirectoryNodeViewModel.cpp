@@ -1,0 +1,278 @@
+#include "UI/ViewModels/DirectoryNodeViewModel.h"
+
+#include "Core/Model/DirectoryNode.h"
+#include "Core/Platform/ByteFormatter.h"
+#include "UI/ViewModels/ListRowViewModel.h"
+
+#include <QFile>
+#include <algorithm>
+#include <unordered_set>
+
+namespace harkel::ui {
+
+using core::DirectoryNode;
+
+DirectoryNodeViewModel::DirectoryNodeViewModel(std::shared_ptr<DirectoryNode> node)
+    : m_node(std::move(node))
+{}
+
+DirectoryNodeViewModel::~DirectoryNodeViewModel()
+{
+    // Children held elsewhere (history, selection) outlive this one: they lose their parent.
+    for (const Ptr& child : m_children) {
+        child->m_parent = nullptr;
+        child->m_row = -1;
+    }
+}
+
+QString DirectoryNodeViewModel::Name() const
+{
+    if (m_name.isNull())
+        m_name = QFile::decodeName(QByteArray::fromStdString(m_node->Name()));
+    return m_name;
+}
+
+std::string DirectoryNodeViewModel::FullPath() const
+{
+    if (!m_fullPath)
+        m_fullPath = std::make_unique<std::string>(m_node->FullPath());
+    return *m_fullPath;
+}
+
+QString DirectoryNodeViewModel::DisplayPath() const
+{
+    return QFile::decodeName(QByteArray::fromStdString(FullPath()));
+}
+
+std::int64_t DirectoryNodeViewModel::TotalBytes() const
+{
+    return m_node->TotalBytes();
+}
+
+std::int64_t DirectoryNodeViewModel::TotalItems() const
+{
+    return m_node->TotalItems();
+}
+
+QString DirectoryNodeViewModel::TotalBytesFormatted() const
+{
+    return QString::fromStdString(core::ByteFormatter::Format(m_node->TotalBytes()));
+}
+
+bool DirectoryNodeViewModel::HasIssues() const
+{
+    return m_node->Issues() != nullptr;
+}
+
+core::ScanState DirectoryNodeViewModel::State() const
+{
+    return m_node->State();
+}
+
+void DirectoryNodeViewModel::SetIsExpanded(bool value)
+{
+    SetField(m_isExpanded, value, QStringLiteral("IsExpanded"));
+}
+
+const std::vector<DirectoryNodeViewModel::Ptr>& DirectoryNodeViewModel::Children()
+{
+    if (!m_hasChildren) {
+        const std::vector<DirectoryNode*> subdirectories = m_node->Subdirectories();
+        m_children.reserve(subdirectories.size());
+        for (DirectoryNode* subdirectory : subdirectories)
+            m_children.push_back(MakeChild(subdirectory, static_cast<int>(m_children.size())));
+        m_hasChildren = true;
+    }
+    return m_children;
+}
+
+DirectoryNodeViewModel::Ptr DirectoryNodeViewModel::MakeChild(DirectoryNode* node, int row)
+{
+    // Aliasing: the child shares the ownership of the tree's root, not a count of its own.
+    auto child =
+        std::make_shared<DirectoryNodeViewModel>(std::shared_ptr<DirectoryNode>(m_node, node));
+    child->m_parent = this;
+    child->m_row = row;
+    return child;
+}
+
+std::vector<std::shared_ptr<ListRowViewModel>> DirectoryNodeViewModel::ListRows() const
+{
+    const std::int64_t parentTotal = m_node->TotalBytes();
+    const double divisor = parentTotal > 1 ? static_cast<double>(parentTotal) : 1.0;
+
+    // Read every size once before sorting: the totals keep moving during a scan, and a sort
+    // must see the same value for an entry every time it compares it.
+    struct Subdirectory
+    {
+        DirectoryNode* node;
+        std::int64_t bytes;
+        std::int64_t items;
+        bool hasIssues;
+    };
+    std::vector<Subdirectory> subdirectories;
+    for (DirectoryNode* node : m_node->Subdirectories())
+        subdirectories.push_back(
+            {node, node->TotalBytes(), node->TotalItems(), node->Issues() != nullptr});
+    std::stable_sort(
+        subdirectories.begin(), subdirectories.end(),
+        [](const Subdirectory& a, const Subdirectory& b) { return a.bytes > b.bytes; });
+
+    struct File
+    {
+        std::string name;
+        std::int64_t bytes;
+    };
+    std::vector<File> files;
+    m_node->VisitFiles([&](const core::FileEntry& file) {
+        files.push_back({file.Name, file.SizeBytes});
+    });
+    std::stable_sort(files.begin(), files.end(),
+                     [](const File& a, const File& b) { return a.bytes > b.bytes; });
+
+    // One allocation for all rows; each row handed out shares it.
+    auto block = std::make_shared<std::vector<ListRowViewModel>>();
+    block->reserve(subdirectories.size() + files.size());
+    for (const Subdirectory& s : subdirectories) {
+        block->emplace_back(s.node->Name(), m_node, std::shared_ptr<DirectoryNode>(m_node, s.node),
+                            s.bytes, s.items, static_cast<double>(s.bytes) * 100.0 / divisor, true,
+                            s.hasIssues);
+    }
+    for (File& f : files) {
+        block->emplace_back(std::move(f.name), m_node, nullptr, f.bytes, 1,
+                            static_cast<double>(f.bytes) * 100.0 / divisor, false, false);
+    }
+
+    std::vector<std::shared_ptr<ListRowViewModel>> rows;
+    rows.reserve(block->size());
+    for (ListRowViewModel& row : *block)
+        rows.emplace_back(block, &row);
+    return rows;
+}
+
+void DirectoryNodeViewModel::Refresh()
+{
+    if (m_hasChildren && SyncChildren())
+        OnPropertyChanged(QStringLiteral("Children"));
+
+    const std::int64_t bytes = m_node->TotalBytes();
+    const std::int64_t items = m_node->TotalItems();
+    const bool hasIssues = HasIssues();
+    const core::ScanState state = m_node->State();
+    const bool first = !m_refreshed;
+    const bool bytesChanged = first || bytes != m_lastBytes;
+    const bool itemsChanged = first || items != m_lastItems;
+    const bool issuesChanged = first || hasIssues != m_lastHasIssues;
+    const bool stateChanged = first || state != m_lastState;
+    m_refreshed = true;
+    m_lastBytes = bytes;
+    m_lastItems = items;
+    m_lastHasIssues = hasIssues;
+    m_lastState = state;
+    if (bytesChanged)
+        OnPropertyChanged(QStringLiteral("TotalBytes"));
+    if (itemsChanged)
+        OnPropertyChanged(QStringLiteral("TotalItems"));
+    if (bytesChanged)
+        OnPropertyChanged(QStringLiteral("TotalBytesFormatted"));
+    if (issuesChanged)
+        OnPropertyChanged(QStringLiteral("HasIssues"));
+    if (stateChanged)
+        OnPropertyChanged(QStringLiteral("State"));
+
+    // A change of any entry's size shows in this directory's total, so comparing the total
+    // keeps the rows live without rebuilding them when nothing moved.
+    const auto entries =
+        static_cast<std::int64_t>(m_node->SubdirectoryCount() + m_node->FileCount());
+    if (entries != m_lastEntryCount || bytes != m_lastListedBytes) {
+        m_lastEntryCount = entries;
+        m_lastListedBytes = bytes;
+        OnPropertyChanged(QStringLiteral("ListRows"));
+    }
+}
+
+void DirectoryNodeViewModel::RefreshTreeBranch()
+{
+    // Top down without recursion: chains of made wrappers can be as deep as the tree.
+    std::vector<Ptr> pending;
+    Refresh();
+    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
+        pending.push_back(*it);
+    while (!pending.empty()) {
+        Ptr wrapper = std::move(pending.back());
+        pending.pop_back();
+        wrapper->Refresh();
+        for (auto it = wrapper->m_children.rbegin(); it != wrapper->m_children.rend(); ++it)
+            pending.push_back(*it);
+    }
+}
+
+bool DirectoryNodeViewModel::SyncChildren()
+{
+    const std::vector<DirectoryNode*> snapshot = m_node->Subdirectories();
+    const auto sameNode = [](const Ptr& child, DirectoryNode* node) {
+        return child->m_node.get() == node;
+    };
+
+    // Common case during a scan: the known children are still there, in order, and maybe more
+    // were added after them.
+    const bool prefixKept =
+        snapshot.size() >= m_children.size() &&
+        std::equal(m_children.begin(), m_children.end(), snapshot.begin(), sameNode);
+    if (prefixKept && snapshot.size() == m_children.size())
+        return false;
+
+    std::vector<DirectoryNode*> added;
+    if (prefixKept) {
+        added.assign(snapshot.begin() + static_cast<std::ptrdiff_t>(m_children.size()),
+                     snapshot.end());
+    } else {
+        const std::unordered_set<DirectoryNode*> present(snapshot.begin(), snapshot.end());
+        // Remove from the back, one block of adjacent removed children at a time.
+        for (int i = static_cast<int>(m_children.size()) - 1; i >= 0; --i) {
+            if (present.contains(m_children[static_cast<std::size_t>(i)]->m_node.get()))
+                continue;
+            const int last = i;
+            while (i > 0 &&
+                   !present.contains(m_children[static_cast<std::size_t>(i - 1)]->m_node.get()))
+                --i;
+            RemoveChildren(i, last);
+        }
+        std::unordered_set<DirectoryNode*> kept;
+        for (const Ptr& child : m_children)
+            kept.insert(child->m_node.get());
+        for (DirectoryNode* node : snapshot) {
+            if (!kept.contains(node))
+                added.push_back(node);
+        }
+    }
+
+    if (!added.empty()) {
+        const int first = static_cast<int>(m_children.size());
+        const int last = first + static_cast<int>(added.size()) - 1;
+        emit ChildrenAboutToBeInserted(first, last);
+        for (DirectoryNode* node : added)
+            m_children.push_back(MakeChild(node, static_cast<int>(m_children.size())));
+        emit ChildrenInserted(first, last);
+    }
+    return true;
+}
+
+void DirectoryNodeViewModel::RemoveChildren(int first, int last)
+{
+    emit ChildrenAboutToBeRemoved(first, last);
+    const auto begin = m_children.begin() + first;
+    const auto end = m_children.begin() + last + 1;
+    // Kept alive until the removal has been announced in full.
+    std::vector<Ptr> removed(std::make_move_iterator(begin), std::make_move_iterator(end));
+    for (const Ptr& child : removed) {
+        child->m_parent = nullptr;
+        child->m_row = -1;
+    }
+    m_children.erase(begin, end);
+    for (std::size_t row = static_cast<std::size_t>(first); row < m_children.size(); ++row)
+        m_children[row]->m_row = static_cast<int>(row);
+    emit ChildrenRemoved(first, last);
+}
+
+} // namespace harkel::ui
