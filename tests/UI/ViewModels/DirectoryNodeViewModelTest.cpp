@@ -6,7 +6,6 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace harkel::ui {
@@ -125,9 +124,12 @@ TEST(DirectoryNodeViewModelTest, RemovedChildrenLeaveInBlocksAndStayValidForThei
     // The list a tree model sees at each announcement: old rows before, new rows after.
     std::vector<std::pair<std::size_t, QVariantList>> seen;
     QObject::connect(&wrapper, &DirectoryNodeViewModel::ChildrenAboutToBeRemoved,
-                     [&](int first, int last) { seen.push_back({wrapper.Children().size(), {first, last}}); });
-    QObject::connect(&wrapper, &DirectoryNodeViewModel::ChildrenRemoved,
-                     [&](int first, int last) { seen.push_back({wrapper.Children().size(), {first, last}}); });
+                     [&](int first, int last) {
+                         seen.push_back({wrapper.Children().size(), {first, last}});
+                     });
+    QObject::connect(&wrapper, &DirectoryNodeViewModel::ChildrenRemoved, [&](int first, int last) {
+        seen.push_back({wrapper.Children().size(), {first, last}});
+    });
 
     ASSERT_TRUE(root->RemoveSubdirectory(nodes[1]));
     ASSERT_TRUE(root->RemoveSubdirectory(nodes[2]));

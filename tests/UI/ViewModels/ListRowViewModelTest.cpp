@@ -18,7 +18,8 @@ TEST(ListRowViewModelTest, PercentRoundsHalfAwayFromZeroWithoutGrouping)
     {
         double percent;
         const char* text;
-    } cases[] = {{12.5, "13%"}, {0.4, "0%"}, {99.5, "100%"}, {2.5, "3%"}, {0.0, "0%"}, {12345.0, "12345%"}};
+    } cases[] = {{12.5, "13%"}, {0.4, "0%"}, {99.5, "100%"},
+                 {2.5, "3%"},   {0.0, "0%"}, {12345.0, "12345%"}};
     for (const auto& c : cases) {
         ListRowViewModel row("f", nullptr, nullptr, 1, 1, c.percent, false, false);
         EXPECT_EQ(row.PercentFormatted(), QString::fromLatin1(c.text)) << c.percent;

@@ -1,0 +1,137 @@
+#include "UI/ViewModels/ListRowsModel.h"
+
+#include "Core/Model/DirectoryNode.h"
+#include "UI/ViewModels/DirectoryNodeViewModel.h"
+#include "UI/ViewModels/ListRowViewModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <gtest/gtest.h>
+
+namespace harkel::ui {
+namespace {
+
+using core::DirectoryNode;
+
+void AddFile(DirectoryNode* dir, const std::string& name, std::int64_t bytes)
+{
+    ASSERT_TRUE(dir->TryAddFile({name, bytes, 0}));
+    dir->Accumulate(bytes, 1);
+}
+
+QStringList Names(const QAbstractItemModel& model)
+{
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row)
+        names << model.index(row, ListRowsModel::NameColumn).data().toString();
+    return names;
+}
+
+// The list pane's stack: the rows behind a proxy sorted by size, largest first, with a
+// selection on the proxy, every change checked by Qt's model tester.
+struct ListPane
+{
+    ListPane()
+    {
+        proxy.setSourceModel(&model);
+        proxy.setSortRole(ListRowsModel::SortRole);
+        proxy.setDynamicSortFilter(true);
+        proxy.sort(ListRowsModel::SizeColumn, Qt::DescendingOrder);
+    }
+
+    QString SelectedName() const
+    {
+        const QModelIndexList rows = selection.selectedRows(ListRowsModel::NameColumn);
+        return rows.size() == 1 ? rows[0].data().toString() : QString();
+    }
+
+    ListRowsModel model;
+    QAbstractItemModelTester sourceTester{&model,
+                                          QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QSortFilterProxyModel proxy;
+    QItemSelectionModel selection{&proxy};
+};
+
+TEST(ListRowsModelTest, ARebuildOfTheSameDirectoryKeepsSelectionAndSortWithLiveSizes)
+{
+    auto root = std::make_shared<DirectoryNode>("/data", nullptr);
+    DirectoryNode* a = root->GetOrAddSubdirectory("a");
+    AddFile(a, "f", 300);
+    AddFile(root->GetOrAddSubdirectory("b"), "f", 200);
+    AddFile(root.get(), "c", 100);
+    DirectoryNodeViewModel wrapper(root);
+    ListPane pane;
+    pane.model.SetRows(wrapper.ListRows());
+    ASSERT_EQ(Names(pane.proxy), (QStringList{"a", "b", "c"}));
+    pane.selection.select(pane.proxy.index(1, 0),
+                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QSignalSpy reset(&pane.model, &QAbstractItemModel::modelReset);
+
+    // "c" grows past the others, "a" goes away, "d" appears.
+    AddFile(root.get(), "c2", 0);
+    ASSERT_TRUE(root->RemoveFile("c"));
+    AddFile(root.get(), "c", 1000);
+    ASSERT_TRUE(root->RemoveSubdirectory(a));
+    AddFile(root.get(), "d", 50);
+    pane.model.SetRows(wrapper.ListRows());
+
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(Names(pane.proxy), (QStringList{"c", "b", "d", "c2"}));
+    EXPECT_EQ(pane.SelectedName(), QStringLiteral("b"));
+    const QModelIndex c = pane.proxy.index(0, ListRowsModel::SizeColumn);
+    EXPECT_EQ(c.data().toString(), QStringLiteral("1000.0 B"));
+    // The source keeps the new list's own order (subdirectories, then files, largest first).
+    EXPECT_EQ(Names(pane.model), (QStringList{"b", "c", "d", "c2"}));
+}
+
+TEST(ListRowsModelTest, AnotherDirectoryResetsAndAFileAndDirectoryMayShareAName)
+{
+    auto root = std::make_shared<DirectoryNode>("/data", nullptr);
+    DirectoryNode* x = root->GetOrAddSubdirectory("x");
+    AddFile(x, "same", 10);
+    AddFile(x->GetOrAddSubdirectory("same"), "f", 20);
+    ListPane pane;
+    pane.model.SetRows(DirectoryNodeViewModel(root).ListRows());
+    QSignalSpy reset(&pane.model, &QAbstractItemModel::modelReset);
+
+    DirectoryNodeViewModel xWrapper(std::shared_ptr<DirectoryNode>(root, x));
+    auto rows = xWrapper.ListRows();
+    pane.model.SetRows(rows);
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(Names(pane.model), (QStringList{"same", "same"}));
+
+    // A row object of an earlier list finds its entry in the current one.
+    pane.model.SetRows(xWrapper.ListRows());
+    EXPECT_EQ(pane.model.IndexOf(*rows[1]), 1);
+    EXPECT_FALSE(pane.model.RowAt(0)->NameBytes().empty());
+    EXPECT_TRUE(pane.model.RowAt(0)->IsDirectory());
+
+    pane.model.SetRows({});
+    EXPECT_EQ(pane.model.rowCount(), 0);
+}
+
+TEST(ListRowsModelTest, ColumnsShowTheRowTextsAndSortByRawValues)
+{
+    auto root = std::make_shared<DirectoryNode>("/data", nullptr);
+    AddFile(root.get(), "big", 3 * 1024 * 1024);
+    ListRowsModel model;
+    model.SetRows(DirectoryNodeViewModel(root).ListRows());
+    const auto cell = [&](int column, int role = Qt::DisplayRole) {
+        return model.index(0, column).data(role);
+    };
+    EXPECT_EQ(cell(ListRowsModel::SizeColumn).toString(), QStringLiteral("3.0 MB"));
+    EXPECT_EQ(cell(ListRowsModel::SizeColumn, ListRowsModel::SortRole).toLongLong(),
+              3 * 1024 * 1024);
+    EXPECT_EQ(cell(ListRowsModel::ItemsColumn).toString(), QStringLiteral("1"));
+    EXPECT_EQ(cell(ListRowsModel::PercentColumn).toString(), QStringLiteral("100%"));
+    EXPECT_EQ(model.headerData(ListRowsModel::PercentColumn, Qt::Horizontal).toString(),
+              QStringLiteral("%"));
+    for (int column = 0; column < ListRowsModel::ColumnCount; ++column)
+        EXPECT_EQ(ListRowsModel::ColumnForSortKey(ListRowsModel::SortKey(column)), column);
+    EXPECT_EQ(ListRowsModel::ColumnForSortKey(QStringLiteral("Bogus")), -1);
+}
+
+} // namespace
+} // namespace harkel::ui
