@@ -14,7 +14,12 @@ namespace harkel::ui {
 // Awaits a Core AsyncResult inside a coroutine and resumes it on the awaiting thread (the UI
 // thread), never on the Core thread that completed the result:
 //
-//     const bool relaunched = co_await AwaitCore(shell->RelaunchElevated(root));
+//     core::AsyncResult<bool> answer = shell->RelaunchElevated(root);
+//     const bool relaunched = co_await AwaitCore(std::move(answer));
+//
+// Keep the call that makes the result out of the co_await expression, as above: g++ 12 gets
+// the lifetime of temporaries with destructors inside a co_await expression wrong (an argument
+// passed by value to that call was seen freed after the suspension).
 //
 // The value is returned, an error rethrown at the co_await. A result that is already complete
 // continues at once, without a trip through the event loop. The awaiting thread must run an

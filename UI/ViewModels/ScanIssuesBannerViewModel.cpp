@@ -1,0 +1,85 @@
+#include "UI/ViewModels/ScanIssuesBannerViewModel.h"
+
+#include "Core/Model/ScanProgress.h"
+#include "Core/Platform/IPlatformShell.h"
+#include "UI/Util/AwaitCore.h"
+
+#include <QPointer>
+#include <unistd.h>
+
+namespace harkel::ui {
+
+ScanIssuesBannerViewModel::ScanIssuesBannerViewModel(std::shared_ptr<core::IPlatformShell> shell,
+                                                     ScanRootGetter scanRootGetter,
+                                                     std::function<void()> exitAction,
+                                                     std::function<bool()> isElevated,
+                                                     QObject* parent)
+    : ViewModelBase(parent), m_shell(std::move(shell)), m_scanRootGetter(std::move(scanRootGetter)),
+      m_exitAction(std::move(exitAction)),
+      m_isElevated(isElevated ? std::move(isElevated) : &IsProcessElevated),
+      m_dismissCommand(new RelayCommand<>([this] { Dismiss(); }, {}, this)),
+      m_relaunchElevatedCommand(
+          new AsyncRelayCommand([this] { return RelaunchElevatedAsync(); }, {}, this))
+{}
+
+void ScanIssuesBannerViewModel::SetIsVisible(bool value)
+{
+    SetField(m_isVisible, value, QStringLiteral("IsVisible"));
+}
+
+QString ScanIssuesBannerViewModel::Message() const
+{
+    if (CanRelaunchElevated())
+        return QStringLiteral("Some items can't be read. Relaunch as administrator?");
+    return QStringLiteral("Some items can't be read. Try restarting with `sudo` to scan them.");
+}
+
+bool ScanIssuesBannerViewModel::CanRelaunchElevated() const
+{
+    return m_shell && m_shell->SupportsElevation();
+}
+
+void ScanIssuesBannerViewModel::NotifyProgress(const core::ScanProgress& report)
+{
+    if (!report.HasPermissionDenied || m_isDismissed || m_isVisible)
+        return;
+    // Privileged already: relaunching would not help, so say nothing.
+    if (m_shell && m_isElevated())
+        return;
+    SetIsVisible(true);
+}
+
+void ScanIssuesBannerViewModel::ResetForNewScan()
+{
+    m_isDismissed = false;
+    SetIsVisible(false);
+}
+
+void ScanIssuesBannerViewModel::Dismiss()
+{
+    m_isDismissed = true;
+    SetIsVisible(false);
+}
+
+QCoro::Task<> ScanIssuesBannerViewModel::RelaunchElevatedAsync()
+{
+    if (!m_shell)
+        co_return;
+    QPointer<ScanIssuesBannerViewModel> self(this);
+    // The shell is kept for the wait even if this view model goes meanwhile.
+    const std::shared_ptr<core::IPlatformShell> shell = m_shell;
+    // Locals rather than temporaries inside the co_await expression: g++ 12 mishandles the
+    // lifetime of such temporaries across the suspension.
+    std::optional<std::string> root = m_scanRootGetter ? m_scanRootGetter() : std::nullopt;
+    core::AsyncResult<bool> answer = shell->RelaunchElevated(std::move(root));
+    const bool relaunched = co_await AwaitCore(std::move(answer));
+    if (relaunched && self && self->m_exitAction)
+        self->m_exitAction();
+}
+
+bool ScanIssuesBannerViewModel::IsProcessElevated()
+{
+    return geteuid() == 0;
+}
+
+} // namespace harkel::ui

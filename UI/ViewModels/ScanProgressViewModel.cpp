@@ -1,0 +1,130 @@
+#include "UI/ViewModels/ScanProgressViewModel.h"
+
+#include "Core/Model/ScanProgress.h"
+#include "Core/Platform/ByteFormatter.h"
+
+#include <QLocale>
+#include <algorithm>
+
+namespace harkel::ui {
+namespace {
+
+QString FormatBytes(std::int64_t bytes)
+{
+    return QString::fromStdString(core::ByteFormatter::Format(bytes));
+}
+
+// A count in grouped thousands, also where the locale would leave grouping out ("C").
+QString FormatCount(std::int64_t count)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(static_cast<qlonglong>(count));
+}
+
+QString IdleText()
+{
+    return QStringLiteral("Idle");
+}
+
+} // namespace
+
+ScanProgressViewModel::ScanProgressViewModel(QObject* parent)
+    : ViewModelBase(parent), m_statusText(IdleText())
+{}
+
+void ScanProgressViewModel::SetStatusText(const QString& value)
+{
+    SetField(m_statusText, value, QStringLiteral("StatusText"));
+}
+
+void ScanProgressViewModel::SetTotalBytes(std::int64_t value)
+{
+    if (SetField(m_totalBytes, value, QStringLiteral("TotalBytes"))) {
+        OnPropertyChanged(QStringLiteral("TotalBytesFormatted"));
+        OnPropertyChanged(QStringLiteral("Progress"));
+    }
+}
+
+QString ScanProgressViewModel::TotalBytesFormatted() const
+{
+    return FormatBytes(m_totalBytes);
+}
+
+void ScanProgressViewModel::SetExpectedTotalBytes(std::optional<std::int64_t> value)
+{
+    if (SetField(m_expectedTotalBytes, value, QStringLiteral("ExpectedTotalBytes"))) {
+        OnPropertyChanged(QStringLiteral("Progress"));
+        OnPropertyChanged(QStringLiteral("HasProgress"));
+    }
+}
+
+bool ScanProgressViewModel::HasProgress() const
+{
+    return m_expectedTotalBytes && *m_expectedTotalBytes > 0;
+}
+
+double ScanProgressViewModel::Progress() const
+{
+    if (!HasProgress())
+        return 0.0;
+    return std::min(1.0,
+                    static_cast<double>(m_totalBytes) / static_cast<double>(*m_expectedTotalBytes));
+}
+
+void ScanProgressViewModel::SetTotalItems(std::int64_t value)
+{
+    SetField(m_totalItems, value, QStringLiteral("TotalItems"));
+}
+
+void ScanProgressViewModel::SetIssueCount(std::int32_t value)
+{
+    SetField(m_issueCount, value, QStringLiteral("IssueCount"));
+}
+
+void ScanProgressViewModel::SetIsScanning(bool value)
+{
+    SetField(m_isScanning, value, QStringLiteral("IsScanning"));
+}
+
+void ScanProgressViewModel::NotifyProgress(const core::ScanProgress& report)
+{
+    SetTotalBytes(report.TotalBytes);
+    SetTotalItems(report.TotalItems);
+    SetIsScanning(report.WorkersBusy > 0 || report.DirectoriesPending > 0);
+    SetIssueCount(report.IssueCount);
+
+    QString unreadable;
+    if (m_issueCount > 0)
+        unreadable =
+            QStringLiteral(" \u00b7 ") + FormatCount(m_issueCount) + QStringLiteral(" unreadable");
+    const QString counted = FormatBytes(report.TotalBytes) + QStringLiteral(" across ") +
+                            FormatCount(report.TotalItems) + QStringLiteral(" items");
+    if (m_isScanning) {
+        SetStatusText(QStringLiteral("Scanning\u2026 ") + counted + unreadable);
+        return;
+    }
+    QString free;
+    if (m_driveFreeBytes && m_driveTotalBytes)
+        free = QStringLiteral(" \u00b7 ") + FormatBytes(*m_driveFreeBytes) +
+               QStringLiteral(" free of ") + FormatBytes(*m_driveTotalBytes);
+    SetStatusText(QStringLiteral("Done \u00b7 ") + counted + unreadable + free);
+}
+
+void ScanProgressViewModel::NotifyCompleted()
+{
+    SetIsScanning(false);
+    if (m_expectedTotalBytes && m_totalBytes > 0 && m_totalBytes < *m_expectedTotalBytes)
+        SetExpectedTotalBytes(m_totalBytes);
+}
+
+void ScanProgressViewModel::NotifyIdle()
+{
+    SetTotalBytes(0);
+    SetTotalItems(0);
+    SetIsScanning(false);
+    SetIssueCount(0);
+    SetStatusText(IdleText());
+}
+
+} // namespace harkel::ui

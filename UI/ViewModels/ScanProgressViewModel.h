@@ -1,0 +1,77 @@
+#pragma once
+
+#include "UI/ViewModels/ViewModelBase.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace harkel::core {
+struct ScanProgress;
+}
+
+namespace harkel::ui {
+
+// What the status bar shows about the scan: the status text and a thin progress bar. Takes
+// the current scan's progress reports (handed to the UI thread by the main view model).
+//
+// UI thread only. Counts in the texts use the current locale (QLocale()), always grouped;
+// sizes come from ByteFormatter, whose decimal separator the program sets from the same
+// locale.
+class ScanProgressViewModel final : public ViewModelBase
+{
+    Q_OBJECT
+
+public:
+    explicit ScanProgressViewModel(QObject* parent = nullptr);
+
+    const QString& StatusText() const { return m_statusText; }
+    void SetStatusText(const QString& value);
+
+    // Announced as "TotalBytes", then "TotalBytesFormatted" and "Progress".
+    std::int64_t TotalBytes() const { return m_totalBytes; }
+    void SetTotalBytes(std::int64_t value);
+    QString TotalBytesFormatted() const;
+
+    std::int64_t TotalItems() const { return m_totalItems; }
+    std::int32_t IssueCount() const { return m_issueCount; }
+    bool IsScanning() const { return m_isScanning; }
+
+    // The byte count at which the bar is full; announced as "ExpectedTotalBytes", then
+    // "Progress" and "HasProgress".
+    std::optional<std::int64_t> ExpectedTotalBytes() const { return m_expectedTotalBytes; }
+    void SetExpectedTotalBytes(std::optional<std::int64_t> value);
+    // An expected total above 0 exists: the bar is shown only then.
+    bool HasProgress() const;
+    // TotalBytes / ExpectedTotalBytes, at most 1; 0 without HasProgress.
+    double Progress() const;
+
+    // The scanned file system's free and total bytes, for the finished text; not announced.
+    std::optional<std::int64_t> DriveFreeBytes() const { return m_driveFreeBytes; }
+    void SetDriveFreeBytes(std::optional<std::int64_t> value) { m_driveFreeBytes = value; }
+    std::optional<std::int64_t> DriveTotalBytes() const { return m_driveTotalBytes; }
+    void SetDriveTotalBytes(std::optional<std::int64_t> value) { m_driveTotalBytes = value; }
+
+    // One report of the current scan: "Scanning… 1.5 GB across 12,345 items" while work
+    // remains, else "Done · …" with the unreadable and free parts.
+    void NotifyProgress(const core::ScanProgress& report);
+    // The run ended: no longer scanning, and a bar that counted less than expected ends full.
+    void NotifyCompleted();
+    // Back to "Idle" and zero counts; the expected total and drive figures are left alone.
+    void NotifyIdle();
+
+private:
+    void SetTotalItems(std::int64_t value);
+    void SetIssueCount(std::int32_t value);
+    void SetIsScanning(bool value);
+
+    QString m_statusText;
+    std::int64_t m_totalBytes = 0;
+    std::int64_t m_totalItems = 0;
+    std::int32_t m_issueCount = 0;
+    bool m_isScanning = false;
+    std::optional<std::int64_t> m_expectedTotalBytes;
+    std::optional<std::int64_t> m_driveFreeBytes;
+    std::optional<std::int64_t> m_driveTotalBytes;
+};
+
+} // namespace harkel::ui

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "UI/ViewModels/DirectoryNodeViewModel.h"
+#include "UI/ViewModels/RelayCommand.h"
+#include "UI/ViewModels/ViewModelBase.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace harkel::core {
+class DirectoryNode;
+}
+
+namespace harkel::ui {
+
+// One step of the breadcrumb above the treemap: a directory's name as shown and its node.
+// Equal when the names are equal and the nodes are the same object.
+struct BreadcrumbSegment
+{
+    QString Name;
+    std::shared_ptr<core::DirectoryNode> Node;
+
+    bool operator==(const BreadcrumbSegment& other) const
+    {
+        return Name == other.Name && Node == other.Node;
+    }
+    // For diagnostics: "BreadcrumbSegment { Name = usr, Node = /usr }".
+    QString ToString() const;
+};
+
+size_t qHash(const BreadcrumbSegment& segment, size_t seed = 0);
+
+// What the treemap pane shows: the directory laid out, the directory outlined, a generation
+// counter whose every change asks for a new layout of the live tree, the free-space figures,
+// the drill command and the breadcrumb. The main view model writes all of it; the treemap
+// control and the breadcrumb read it.
+//
+// UI thread only. Every setter announces only a real change (identity for the root and the
+// outlined node).
+class TreemapViewModel final : public ViewModelBase
+{
+    Q_OBJECT
+
+public:
+    using NodePtr = std::shared_ptr<core::DirectoryNode>;
+    using DrillCallback = std::function<void(const NodePtr&)>;
+
+    explicit TreemapViewModel(DrillCallback drillCallback, QObject* parent = nullptr);
+
+    // Announced as "CurrentRoot", then "BreadcrumbSegments"; a new root clears the outline
+    // ("HighlightedNode").
+    const DirectoryNodeViewModel::Ptr& CurrentRoot() const { return m_currentRoot; }
+    void SetCurrentRoot(DirectoryNodeViewModel::Ptr value);
+
+    const NodePtr& HighlightedNode() const { return m_highlightedNode; }
+    void SetHighlightedNode(NodePtr value);
+
+    std::int32_t ScanGeneration() const { return m_scanGeneration; }
+    void SetScanGeneration(std::int32_t value);
+
+    // Free bytes of the scanned file system while the free-space tile is on, else absent.
+    std::optional<std::int64_t> FreeSpaceBytes() const { return m_freeSpaceBytes; }
+    void SetFreeSpaceBytes(std::optional<std::int64_t> value);
+    std::optional<std::int64_t> DriveTotalBytes() const { return m_driveTotalBytes; }
+    void SetDriveTotalBytes(std::optional<std::int64_t> value);
+
+    // Runs the drill callback with its parameter (absent passes absent). The breadcrumb binds
+    // its segments' nodes to it; the treemap control calls Execute with a tile's node.
+    RelayCommand<NodePtr>* DrillToCommand() const { return m_drillToCommand; }
+
+    // The path from the top of the size tree down to CurrentRoot, made anew on every read;
+    // empty without a root. The first segment's name is the scan root's absolute path.
+    std::vector<BreadcrumbSegment> BreadcrumbSegments() const;
+
+private:
+    DrillCallback m_drillCallback;
+    DirectoryNodeViewModel::Ptr m_currentRoot;
+    NodePtr m_highlightedNode;
+    std::int32_t m_scanGeneration = 0;
+    std::optional<std::int64_t> m_freeSpaceBytes;
+    std::optional<std::int64_t> m_driveTotalBytes;
+    RelayCommand<NodePtr>* m_drillToCommand; // child
+};
+
+} // namespace harkel::ui
