@@ -263,10 +263,9 @@ std::string CurrentExceptionTypeName()
     std::string name = status == 0 && demangled ? demangled.get() : type->name();
     // std::throw_with_nested throws a library type derived from the given one: name the latter.
     constexpr std::string_view Wrapper = "std::_Nested_exception<";
-    // Given a const object, the library names it "T const".
     if (name.starts_with(Wrapper) && name.ends_with('>')) {
         name = name.substr(Wrapper.size(), name.size() - Wrapper.size() - 1);
-        constexpr std::string_view Const = " const";
+        constexpr std::string_view Const = " const"; // given a const object, it wraps "T const"
         if (name.ends_with(Const))
             name.resize(name.size() - Const.size());
     }
