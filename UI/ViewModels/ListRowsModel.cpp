@@ -2,56 +2,83 @@
 
 #include "UI/ViewModels/ListRowViewModel.h"
 
+#include <bit>
+#include <cstdint>
 #include <string_view>
-#include <unordered_map>
 
 namespace harkel::ui {
 namespace {
 
-// An entry of one directory: a file and a subdirectory may share a name.
-struct EntryKey
-{
-    std::string_view name;
-    bool isDirectory;
+using RowList = std::vector<ListRowsModel::RowPtr>;
 
-    bool operator==(const EntryKey&) const = default;
-};
-
-struct EntryKeyHash
+// An entry of one directory is its name and kind (a file and a subdirectory may share a name).
+bool SameEntry(const ListRowViewModel& a, const ListRowViewModel& b)
 {
-    std::size_t operator()(const EntryKey& key) const
-    {
-        return std::hash<std::string_view>()(key.name) ^ static_cast<std::size_t>(key.isDirectory);
-    }
-};
-
-EntryKey KeyOf(const ListRowViewModel& row)
-{
-    return {row.NameBytes(), row.IsDirectory()};
+    return a.IsDirectory() == b.IsDirectory() && a.NameBytes() == b.NameBytes();
 }
 
-using EntryIndex = std::unordered_map<EntryKey, int, EntryKeyHash>;
-
-EntryIndex IndexRows(const std::vector<ListRowsModel::RowPtr>& rows)
+std::size_t HashEntry(const ListRowViewModel& row)
 {
-    EntryIndex index;
-    index.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        index.emplace(KeyOf(*rows[i]), static_cast<int>(i));
-    return index;
+    return std::hash<std::string_view>()(row.NameBytes()) ^ static_cast<std::size_t>(row.IsDirectory());
 }
 
-bool SameEntries(const std::vector<ListRowsModel::RowPtr>& a,
-                 const std::vector<ListRowsModel::RowPtr>& b)
+bool SameEntries(const RowList& a, const RowList& b)
 {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (!(KeyOf(*a[i]) == KeyOf(*b[i])))
+        if (!SameEntry(*a[i], *b[i]))
             return false;
     }
     return true;
 }
+
+// Where each entry of a row list stands: an open-addressing table of positions, so indexing a
+// list of hundreds of thousands of rows costs no allocation per row. The list must outlive it
+// unchanged.
+class EntryIndex
+{
+public:
+    explicit EntryIndex(const RowList& rows) : m_rows(rows)
+    {
+        const std::size_t capacity = std::bit_ceil(rows.size() * 2 + 2);
+        m_mask = capacity - 1;
+        m_slots.assign(capacity, Slot{});
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::size_t hash = HashEntry(*rows[i]);
+            std::size_t slot = hash & m_mask;
+            while (m_slots[slot].position != Empty)
+                slot = (slot + 1) & m_mask;
+            m_slots[slot] = {hash, static_cast<std::uint32_t>(i)};
+        }
+    }
+
+    // The position of the same entry as row; -1 when the list has none.
+    int Find(const ListRowViewModel& row) const
+    {
+        const std::size_t hash = HashEntry(row);
+        for (std::size_t slot = hash & m_mask; m_slots[slot].position != Empty;
+             slot = (slot + 1) & m_mask) {
+            const Slot& s = m_slots[slot];
+            if (s.hash == hash && SameEntry(*m_rows[s.position], row))
+                return static_cast<int>(s.position);
+        }
+        return -1;
+    }
+    bool Contains(const ListRowViewModel& row) const { return Find(row) >= 0; }
+
+private:
+    static constexpr std::uint32_t Empty = 0xffffffffu;
+    struct Slot
+    {
+        std::size_t hash = 0;
+        std::uint32_t position = Empty;
+    };
+
+    const RowList& m_rows;
+    std::size_t m_mask = 0;
+    std::vector<Slot> m_slots;
+};
 
 } // namespace
 
@@ -87,53 +114,47 @@ void ListRowsModel::Merge(std::vector<RowPtr> rows)
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
         return;
     }
+    const EntryIndex wanted(rows);
 
     // Vanished entries leave first, in blocks, from the back so earlier rows keep their place.
-    {
-        const EntryIndex wanted = IndexRows(rows);
-        for (int i = rowCount() - 1; i >= 0; --i) {
-            if (wanted.contains(KeyOf(*m_rows[static_cast<std::size_t>(i)])))
-                continue;
-            const int last = i;
-            while (i > 0 && !wanted.contains(KeyOf(*m_rows[static_cast<std::size_t>(i - 1)])))
-                --i;
-            beginRemoveRows({}, i, last);
-            m_rows.erase(m_rows.begin() + i, m_rows.begin() + last + 1);
-            endRemoveRows();
-        }
+    for (int i = rowCount() - 1; i >= 0; --i) {
+        if (wanted.Contains(*m_rows[static_cast<std::size_t>(i)]))
+            continue;
+        const int last = i;
+        while (i > 0 && !wanted.Contains(*m_rows[static_cast<std::size_t>(i - 1)]))
+            --i;
+        beginRemoveRows({}, i, last);
+        m_rows.erase(m_rows.begin() + i, m_rows.begin() + last + 1);
+        endRemoveRows();
     }
 
-    // New entries join at the end, as one block.
-    {
-        const EntryIndex present = IndexRows(m_rows);
+    // Every entry left is wanted, so fewer rows than wanted means new entries: they join at
+    // the end, as one block.
+    if (m_rows.size() < rows.size()) {
+        const EntryIndex present(m_rows);
         std::vector<RowPtr> added;
         for (const RowPtr& row : rows) {
-            if (!present.contains(KeyOf(*row)))
+            if (!present.Contains(*row))
                 added.push_back(row);
         }
-        if (!added.empty()) {
-            const int first = rowCount();
-            beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
-            m_rows.insert(m_rows.end(), added.begin(), added.end());
-            endInsertRows();
-        }
+        const int first = rowCount();
+        beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
+        m_rows.insert(m_rows.end(), added.begin(), added.end());
+        endInsertRows();
     }
 
-    // Same entries now; put them in the new list's order and take its values.
+    // The same entries now; put them in the new list's order and take its values.
     if (SameEntries(m_rows, rows)) {
         m_rows = std::move(rows);
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
         return;
     }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const EntryIndex target = IndexRows(rows);
     const QModelIndexList persistent = persistentIndexList();
     QModelIndexList moved;
     moved.reserve(persistent.size());
-    for (const QModelIndex& old : persistent) {
-        const int row = target.at(KeyOf(*m_rows[static_cast<std::size_t>(old.row())]));
-        moved.append(index(row, old.column()));
-    }
+    for (const QModelIndex& old : persistent)
+        moved.append(index(wanted.Find(*m_rows[static_cast<std::size_t>(old.row())]), old.column()));
     m_rows = std::move(rows);
     changePersistentIndexList(persistent, moved);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -150,8 +171,7 @@ int ListRowsModel::IndexOf(const ListRowViewModel& row) const
 {
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const ListRowViewModel& candidate = *m_rows[i];
-        if (&candidate == &row ||
-            (candidate.Parent() == row.Parent() && KeyOf(candidate) == KeyOf(row)))
+        if (&candidate == &row || (candidate.Parent() == row.Parent() && SameEntry(candidate, row)))
             return static_cast<int>(i);
     }
     return -1;
