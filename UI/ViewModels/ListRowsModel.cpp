@@ -19,7 +19,8 @@ bool SameEntry(const ListRowViewModel& a, const ListRowViewModel& b)
 
 std::size_t HashEntry(const ListRowViewModel& row)
 {
-    return std::hash<std::string_view>()(row.NameBytes()) ^ static_cast<std::size_t>(row.IsDirectory());
+    return std::hash<std::string_view>()(row.NameBytes()) ^
+           static_cast<std::size_t>(row.IsDirectory());
 }
 
 bool SameEntries(const RowList& a, const RowList& b)
@@ -154,7 +155,8 @@ void ListRowsModel::Merge(std::vector<RowPtr> rows)
     QModelIndexList moved;
     moved.reserve(persistent.size());
     for (const QModelIndex& old : persistent)
-        moved.append(index(wanted.Find(*m_rows[static_cast<std::size_t>(old.row())]), old.column()));
+        moved.append(
+            index(wanted.Find(*m_rows[static_cast<std::size_t>(old.row())]), old.column()));
     m_rows = std::move(rows);
     changePersistentIndexList(persistent, moved);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);

@@ -11,10 +11,9 @@
 #include "UI/ViewModels/ListRowsModel.h"
 
 #include <QCoreApplication>
-
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -129,16 +128,16 @@ int main(int argc, char* argv[])
     std::printf("files in the listed directory: %ld, tree wrappers made: %ld\n", files, wrappers);
 
     DirectoryNodeViewModel bigWrapper(std::shared_ptr<DirectoryNode>(root, big));
-    Print("ListRows of the big directory",
-          Measure(reps, [] {}, [&] { (void)bigWrapper.ListRows(); }));
+    Print("ListRows of the big directory", Measure(
+                                               reps, [] {}, [&] { (void)bigWrapper.ListRows(); }));
 
     ListRowsModel model;
     model.SetRows(bigWrapper.ListRows());
     std::vector<std::shared_ptr<harkel::ui::ListRowViewModel>> next;
-    Print("ListRowsModel merge, same entries, same order",
-          Measure(
-              reps, [&] { next = bigWrapper.ListRows(); },
-              [&] { model.SetRows(std::move(next)); }));
+    Print(
+        "ListRowsModel merge, same entries, same order",
+        Measure(
+            reps, [&] { next = bigWrapper.ListRows(); }, [&] { model.SetRows(std::move(next)); }));
 
     // Sizes move so that the order changes: grow a different file each time.
     long grow = 0;
@@ -155,17 +154,17 @@ int main(int argc, char* argv[])
               [&] { model.SetRows(std::move(next)); }));
 
     std::int64_t delta = 1;
-    Print("RefreshTreeBranch, every total moved",
-          Measure(
-              reps,
-              [&] {
-                  for (DirectoryNode* leaf : leaves)
-                      leaf->Accumulate(delta, 1);
-                  ++delta;
-              },
-              [&] { rootWrapper->RefreshTreeBranch(); }));
+    Print("RefreshTreeBranch, every total moved", Measure(
+                                                      reps,
+                                                      [&] {
+                                                          for (DirectoryNode* leaf : leaves)
+                                                              leaf->Accumulate(delta, 1);
+                                                          ++delta;
+                                                      },
+                                                      [&] { rootWrapper->RefreshTreeBranch(); }));
     Print("RefreshTreeBranch, nothing moved",
-          Measure(reps, [] {}, [&] { rootWrapper->RefreshTreeBranch(); }));
+          Measure(
+              reps, [] {}, [&] { rootWrapper->RefreshTreeBranch(); }));
     std::printf("(root announcements seen: %ld)\n", announcements);
     return 0;
 }
