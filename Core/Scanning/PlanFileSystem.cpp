@@ -4,6 +4,7 @@
 #include "Core/Scanning/PlanText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -44,6 +45,16 @@ bool TryParseSize(std::string_view text, std::int64_t& size)
     return true;
 }
 
+std::uint32_t TimestampMinutes(std::uint32_t hash)
+{
+    return hash % TimestampSpanMinutes;
+}
+
+Ticks TimestampFromMinutes(std::uint32_t minutes)
+{
+    return LatestTimestamp - static_cast<Ticks>(minutes) * TicksPerMinute;
+}
+
 std::string Quoted(std::string_view text)
 {
     std::string quoted;
@@ -56,7 +67,7 @@ std::string Quoted(std::string_view text)
 
 } // namespace
 
-// Builds the directory table line by line.
+// Builds the directory table and the file records line by line.
 class PlanFileSystem::Parser
 {
 public:
@@ -65,7 +76,11 @@ public:
     void Line(std::string_view line)
     {
         ++m_lineNumber;
-        if (line.empty() || line.front() == '#' || PlanText::IsWhiteSpaceOnly(line))
+        if (line.empty() || line.front() == '#')
+            return;
+        // Only a line starting with a control, space or non-ASCII character can be blank.
+        const auto first = static_cast<unsigned char>(line.front());
+        if ((first <= ' ' || first >= 0x80) && PlanText::IsWhiteSpaceOnly(line))
             return;
 
         const std::size_t tab = line.find('\t');
@@ -81,21 +96,21 @@ public:
         if (path.empty() || path.front() != '/' || path == "/")
             Fail(": " + Quoted(path) + " is not an absolute file path.");
         if (m_plan.m_root.empty())
-            m_plan.m_root = "/";
+            m_plan.m_root.push_back('/');
 
         // Plans list the files of one directory together, so the last directory is cached by
-        // its raw text and most lines skip the key work.
-        const std::size_t slash = path.rfind('/');
-        const std::string_view directoryText = path.substr(0, slash);
-        if (!m_lastDirectory || directoryText != m_lastDirectoryText) {
+        // its raw text, with the timestamp hash of that text: most lines skip the key work and
+        // hash only their file name.
+        std::size_t slash = m_lastDirectoryText.size();
+        if (!m_lastDirectory || !IsFileOf(path, m_lastDirectoryText)) {
+            slash = path.rfind('/');
+            const std::string_view directoryText = path.substr(0, slash);
             m_lastDirectory = &EnsureDirectoryChain(DirectoryKey(directoryText));
             m_lastDirectoryText.assign(directoryText);
+            m_lastDirectoryHash = PlanText::Fnv1a16(directoryText);
         }
-        auto& files = m_lastDirectory->Files;
-        if (!files)
-            files = std::make_shared<std::vector<ListedFile>>();
-        files->push_back(ListedFile{std::string(path.substr(slash + 1)), size, std::nullopt,
-                                    SynthesizeTimestamp(path)});
+        const std::uint32_t hash = PlanText::Fnv1a16(path.substr(slash), m_lastDirectoryHash);
+        AddFile(*m_lastDirectory, path.substr(slash + 1), size, TimestampMinutes(hash));
 
         // Totals past the largest value are outside the format; they stop there rather than wrap.
         if (__builtin_add_overflow(m_plan.m_totalBytes, size, &m_plan.m_totalBytes))
@@ -115,9 +130,56 @@ public:
     }
 
 private:
+    static constexpr std::size_t NameBlockSize = std::size_t{1} << 20;
+
     [[noreturn]] void Fail(const std::string& detail) const
     {
         throw PlanFormatError("Plan line " + std::to_string(m_lineNumber) + detail);
+    }
+
+    void AddFile(PlanDirectory& directory, std::string_view name, std::int64_t size,
+                 std::uint32_t minutes)
+    {
+        if (m_fileCount == std::numeric_limits<std::uint32_t>::max())
+            throw std::length_error("Plan has too many files."); // beyond any memory anyway
+        const auto index = static_cast<std::uint32_t>(m_fileCount++);
+        if (index % FileBlockSize == 0)
+            m_plan.m_fileBlocks.push_back(
+                std::make_unique_for_overwrite<PlanFile[]>(FileBlockSize));
+        m_plan.m_fileBlocks.back()[index % FileBlockSize] =
+            PlanFile{size, StoreName(name), static_cast<std::uint32_t>(name.size()), minutes};
+
+        std::vector<FileRun>& runs = directory.Files;
+        if (!runs.empty() && runs.back().First + runs.back().Count == index)
+            ++runs.back().Count;
+        else
+            runs.push_back(FileRun{index, 1});
+    }
+
+    const char* StoreName(std::string_view name)
+    {
+        if (name.empty())
+            return "";
+        if (name.size() > m_nameSpace) {
+            const std::size_t size = std::max(NameBlockSize, name.size());
+            m_plan.m_nameBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+            m_nameNext = m_plan.m_nameBlocks.back().get();
+            m_nameSpace = size;
+        }
+        char* const stored = m_nameNext;
+        std::memcpy(stored, name.data(), name.size());
+        m_nameNext += name.size();
+        m_nameSpace -= name.size();
+        return stored;
+    }
+
+    // Whether the path is directoryText, "/" and a name without "/".
+    static bool IsFileOf(std::string_view path, std::string_view directoryText)
+    {
+        const std::size_t length = directoryText.size();
+        return path.size() > length && path[length] == '/' &&
+               path.compare(0, length, directoryText) == 0 &&
+               path.find('/', length + 1) == std::string_view::npos;
     }
 
     // The key of the directory whose text (before a file name's "/") is given: runs of "/"
@@ -170,8 +232,12 @@ private:
 
     PlanFileSystem& m_plan;
     std::uint64_t m_lineNumber = 0;
+    std::size_t m_fileCount = 0;
+    char* m_nameNext = nullptr; // free space in the last name block
+    std::size_t m_nameSpace = 0;
     PlanDirectory* m_lastDirectory = nullptr; // the table's nodes never move
     std::string m_lastDirectoryText;
+    std::uint32_t m_lastDirectoryHash = 0;
     // Scratch space reused from line to line.
     std::string m_key;
     std::string m_folded;
@@ -220,14 +286,23 @@ DirectoryListing PlanFileSystem::List(const std::string& absolutePath) const
         return DirectoryListing::Empty();
 
     const PlanDirectory& directory = found->second;
+    std::size_t count = 0;
+    for (const FileRun& run : directory.Files)
+        count += run.Count;
+    std::vector<ListedFile> files;
+    files.reserve(count);
+    for (const FileRun& run : directory.Files) {
+        for (std::uint32_t i = run.First; i != run.First + run.Count; ++i) {
+            const PlanFile& file = FileAt(i);
+            files.push_back(ListedFile{std::string(file.Name, file.NameLength), file.Size,
+                                       std::nullopt, TimestampFromMinutes(file.Minutes)});
+        }
+    }
     std::vector<ListedDirectory> subdirectories;
     subdirectories.reserve(directory.SubdirectoryNames.size());
     for (const std::string& name : directory.SubdirectoryNames)
         subdirectories.push_back(ListedDirectory{name, false, std::nullopt});
-    if (!directory.Files)
-        return DirectoryListing(std::vector<ListedFile>(), std::move(subdirectories));
-    return DirectoryListing(std::shared_ptr<const std::vector<ListedFile>>(directory.Files),
-                            std::move(subdirectories));
+    return DirectoryListing(std::move(files), std::move(subdirectories));
 }
 
 std::string_view PlanFileSystem::NormalizeKey(std::string_view path)
@@ -239,8 +314,7 @@ std::string_view PlanFileSystem::NormalizeKey(std::string_view path)
 
 Ticks PlanFileSystem::SynthesizeTimestamp(std::string_view path)
 {
-    const std::uint32_t minutes = PlanText::Fnv1a16(path) % TimestampSpanMinutes;
-    return LatestTimestamp - static_cast<Ticks>(minutes) * TicksPerMinute;
+    return TimestampFromMinutes(TimestampMinutes(PlanText::Fnv1a16(path)));
 }
 
 } // namespace harkel::core

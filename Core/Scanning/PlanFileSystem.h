@@ -31,9 +31,13 @@ public:
 //
 // Text is UTF-8 throughout: names and paths are kept as the plan spells them.
 //
-// Unchanging once parsed: List is called from every scan worker at once without locks, and the
-// file lists it hands out are shared, not copied. Parsing is one pass over the lines; memory is
-// the file records (64 bytes each plus names longer than 15 bytes) and one entry per directory.
+// Unchanging once parsed: List is called from every scan worker at once without locks.
+//
+// Memory: tuned for millions of files. Files are kept as compact records (24 bytes, names back to
+// back in large blocks) in line order, each directory holding the runs of records that belong to
+// it; List builds the directory's ListedFiles when asked, which the scan then takes over without
+// copying. Keeping ready-made ListedFiles instead would cost 64 bytes per file plus a heap block
+// per long name for the whole life of the plan, and every byte first touched costs parse time.
 class PlanFileSystem final : public IFileSystem
 {
 public:
@@ -64,10 +68,26 @@ public:
     static Ticks SynthesizeTimestamp(std::string_view path);
 
 private:
+    // A file line, in line order.
+    struct PlanFile
+    {
+        std::int64_t Size;
+        const char* Name; // in a name block
+        std::uint32_t NameLength;
+        std::uint32_t Minutes; // before the latest synthetic timestamp
+    };
+
+    // Consecutive files of one directory, by line-order index.
+    struct FileRun
+    {
+        std::uint32_t First;
+        std::uint32_t Count;
+    };
+
     struct PlanDirectory
     {
-        std::shared_ptr<std::vector<ListedFile>> Files; // null until the first file
-        std::vector<std::string> SubdirectoryNames;     // sorted ignoring case once parsed
+        std::vector<FileRun> Files;                 // one run when the plan groups its lines
+        std::vector<std::string> SubdirectoryNames; // sorted ignoring case once parsed
     };
 
     struct KeyHash
@@ -84,9 +104,18 @@ private:
 
     class Parser;
 
+    static constexpr std::size_t FileBlockSize = std::size_t{1} << 16; // records per block
+
     PlanFileSystem() = default;
 
+    const PlanFile& FileAt(std::uint32_t index) const
+    {
+        return m_fileBlocks[index / FileBlockSize][index % FileBlockSize];
+    }
+
     DirectoryTable m_directories;
+    std::vector<std::unique_ptr<PlanFile[]>> m_fileBlocks; // fixed-size blocks: nothing moves
+    std::vector<std::unique_ptr<char[]>> m_nameBlocks;
     std::string m_root;
     std::int64_t m_totalBytes = 0;
 };

@@ -3,6 +3,7 @@
 #include "Core/Scanning/IFileSystem.h"
 #include "Core/Scanning/PlanText.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +27,17 @@ unsigned char Byte(const std::string& bytes, std::size_t i)
                           std::string("Could not ") + verb + " '" + path +
                               "': " + std::generic_category().message(error) + ".",
                           error);
+}
+
+bool IsContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// U+FFFD written out, as opposed to an invalid sequence decoded as U+FFFD.
+bool IsEncodedReplacement(const char* p, std::size_t length)
+{
+    return length == 3 && std::memcmp(p, "\xEF\xBF\xBD", 3) == 0;
 }
 
 bool IsHighSurrogate(std::uint32_t unit)
@@ -58,6 +70,7 @@ PlanLineReader PlanLineReader::Open(const std::string& path)
 PlanLineReader PlanLineReader::FromBytes(std::string bytes)
 {
     PlanLineReader reader;
+    reader.m_rawSize = bytes.size();
     reader.m_raw = std::move(bytes);
     return reader;
 }
@@ -106,10 +119,11 @@ bool PlanLineReader::ReadMore()
 
     bool final = true;
     if (m_file) {
-        const std::size_t kept = m_raw.size();
-        m_raw.resize(kept + ChunkSize);
-        const std::size_t read = std::fread(m_raw.data() + kept, 1, ChunkSize, m_file.get());
-        m_raw.resize(kept + read);
+        // Sized once: a few undecoded bytes kept from the last chunk, then a whole chunk.
+        if (m_raw.size() < ChunkSize + 8)
+            m_raw.resize(ChunkSize + 8);
+        const std::size_t read = std::fread(m_raw.data() + m_rawSize, 1, ChunkSize, m_file.get());
+        m_rawSize += read;
         if (read < ChunkSize) {
             if (std::ferror(m_file.get()))
                 ThrowFileError("read", m_path, errno);
@@ -119,7 +133,7 @@ bool PlanLineReader::ReadMore()
         if (final)
             m_file.reset();
     }
-    if (!m_detected && (final || m_raw.size() >= 4))
+    if (!m_detected && (final || m_rawSize >= 4))
         DetectEncoding();
     if (m_detected)
         Decode(final);
@@ -129,7 +143,7 @@ bool PlanLineReader::ReadMore()
 
 void PlanLineReader::DetectEncoding()
 {
-    const auto at = [this](std::size_t i) { return i < m_raw.size() ? Byte(m_raw, i) : -1; };
+    const auto at = [this](std::size_t i) { return i < m_rawSize ? Byte(m_raw, i) : -1; };
     std::size_t mark = 0;
     if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
         mark = 3;
@@ -144,39 +158,60 @@ void PlanLineReader::DetectEncoding()
         m_encoding = Encoding::Utf32Be;
         mark = 4;
     }
-    m_raw.erase(0, mark);
+    Consume(mark);
     m_detected = true;
 }
 
 void PlanLineReader::Decode(bool final)
 {
     std::size_t consumed = 0;
-    const std::size_t size = m_raw.size();
+    const std::size_t size = m_rawSize;
     switch (m_encoding) {
     case Encoding::Utf8: {
         const char* const start = m_raw.data();
-        const char* p = start;
         const char* const end =
             start + size - (final ? 0 : PlanText::IncompleteUtf8Tail(start, start + size));
-        m_text.reserve(m_text.size() + static_cast<std::size_t>(end - p));
+        // Valid runs are copied whole; each invalid sequence becomes one U+FFFD.
+        const char* p = start;
+        const char* run = start;
+        char32_t cp = 0;
         while (p != end) {
-            const char* run = p;
-            std::uint64_t word = 0;
-            while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0))
-                p += 8;
-            while (p != end && static_cast<unsigned char>(*p) < 0x80)
+            // ASCII eight bytes at a time, then straight to the first byte with its high bit set.
+            if (end - p >= 8) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, p, 8);
+                const std::uint64_t high = word & 0x8080808080808080u;
+                if (high == 0) {
+                    p += 8;
+                    continue;
+                }
+                if constexpr (std::endian::native == std::endian::little)
+                    p += std::countr_zero(high) / 8;
+            }
+            const auto c = static_cast<unsigned char>(p[0]);
+            if (c < 0x80) {
                 ++p;
-            m_text.append(run, static_cast<std::size_t>(p - run));
-            if (p == end)
-                break;
-            char32_t cp = 0;
+                continue;
+            }
+            // Two- and three-byte sequences inline; the rest through the full decoder.
+            if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && IsContinuation(p[1])) {
+                p += 2;
+                continue;
+            }
+            if (c >= 0xE1 && c <= 0xEF && c != 0xED && end - p >= 3 && IsContinuation(p[1]) &&
+                IsContinuation(p[2])) {
+                p += 3;
+                continue;
+            }
             const std::size_t length = PlanText::DecodeUtf8(p, end, cp);
-            if (cp == PlanText::ReplacementCharacter)
+            if (cp == PlanText::ReplacementCharacter && !IsEncodedReplacement(p, length)) {
+                m_text.append(run, static_cast<std::size_t>(p - run));
                 PlanText::AppendUtf8(cp, m_text);
-            else
-                m_text.append(p, length);
+                run = p + length;
+            }
             p += length;
         }
+        m_text.append(run, static_cast<std::size_t>(end - run));
         consumed = static_cast<std::size_t>(end - start);
         break;
     }
@@ -231,7 +266,13 @@ void PlanLineReader::Decode(bool final)
         PlanText::AppendUtf8(PlanText::ReplacementCharacter, m_text);
         consumed = size;
     }
-    m_raw.erase(0, consumed);
+    Consume(consumed);
+}
+
+void PlanLineReader::Consume(std::size_t count)
+{
+    std::memmove(m_raw.data(), m_raw.data() + count, m_rawSize - count);
+    m_rawSize -= count;
 }
 
 } // namespace harkel::core

@@ -51,10 +51,12 @@ private:
     bool ReadMore(); // decodes more input onto m_text; false at the end of the input
     void DetectEncoding();
     void Decode(bool final);
+    void Consume(std::size_t count); // drops decoded bytes from the front of m_raw
 
     std::unique_ptr<std::FILE, FileCloser> m_file;
     std::string m_path;
-    std::string m_raw;  // input bytes not decoded yet
+    std::string m_raw; // input bytes not decoded yet: the first m_rawSize
+    std::size_t m_rawSize = 0;
     std::string m_text; // decoded text; lines are cut from m_position on
     std::size_t m_position = 0;
     Encoding m_encoding = Encoding::Utf8;

@@ -50,50 +50,6 @@ private:
 
 } // namespace
 
-std::size_t PlanText::DecodeUtf8(const char* p, const char* end, char32_t& cp)
-{
-    const unsigned char lead = Byte(p);
-    if (lead < 0x80) {
-        cp = lead;
-        return 1;
-    }
-    // The allowed range of the second byte excludes overlong forms, surrogates and values
-    // beyond U+10FFFF, so a sequence is invalid as soon as one byte falls outside its range.
-    std::size_t need = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    char32_t value = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        need = 1;
-        value = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        need = 2;
-        value = lead & 0x0Fu;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        need = 3;
-        value = lead & 0x07u;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        cp = ReplacementCharacter;
-        return 1;
-    }
-    const auto available = static_cast<std::size_t>(end - p);
-    for (std::size_t i = 1; i <= need; ++i) {
-        if (i >= available || Byte(p + i) < low || Byte(p + i) > high) {
-            cp = ReplacementCharacter;
-            return i;
-        }
-        value = (value << 6) | (Byte(p + i) & 0x3Fu);
-        low = 0x80;
-        high = 0xBF;
-    }
-    cp = value;
-    return need + 1;
-}
-
 std::size_t PlanText::IncompleteUtf8Tail(const char* p, const char* end)
 {
     for (std::size_t k = 1; k <= 3 && end - k >= p; ++k) {
@@ -200,6 +156,12 @@ std::string_view PlanText::Trim(std::string_view text)
     const char* begin = text.data();
     const char* end = begin + text.size();
     while (begin != end) {
+        if (Byte(begin) < 0x80) {
+            if (!IsWhiteSpace(Byte(begin)))
+                break;
+            ++begin;
+            continue;
+        }
         char32_t cp = 0;
         const std::size_t length = DecodeUtf8(begin, end, cp);
         if (!IsWhiteSpace(cp))
@@ -207,6 +169,12 @@ std::string_view PlanText::Trim(std::string_view text)
         begin += length;
     }
     while (begin != end) {
+        if (Byte(end - 1) < 0x80) {
+            if (!IsWhiteSpace(Byte(end - 1)))
+                break;
+            --end;
+            continue;
+        }
         const char* last = end - 1;
         while (last != begin && end - last < 4 && (Byte(last) & 0xC0) == 0x80)
             --last;
@@ -218,14 +186,26 @@ std::string_view PlanText::Trim(std::string_view text)
     return {begin, static_cast<std::size_t>(end - begin)};
 }
 
-std::uint32_t PlanText::Fnv1a16(std::string_view text)
+std::uint32_t PlanText::Fnv1a16(std::string_view text, std::uint32_t basis)
 {
-    std::uint32_t hash = 2166136261u;
-    Utf16Units units(text);
-    char16_t unit = 0;
-    while (units.Next(unit)) {
-        hash ^= unit;
-        hash *= 16777619u;
+    constexpr std::uint32_t Prime = 16777619u;
+    std::uint32_t hash = basis;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end) {
+        if (Byte(p) < 0x80) { // ASCII: one unit, the byte itself
+            hash = (hash ^ Byte(p++)) * Prime;
+            continue;
+        }
+        char32_t cp = 0;
+        p += DecodeUtf8(p, end, cp);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            hash = (hash ^ (0xD800 + (cp >> 10))) * Prime;
+            hash = (hash ^ (0xDC00 + (cp & 0x3FF))) * Prime;
+        } else {
+            hash = (hash ^ cp) * Prime;
+        }
     }
     return hash;
 }

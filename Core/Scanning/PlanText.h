@@ -22,9 +22,10 @@ class PlanText
 public:
     static constexpr char32_t ReplacementCharacter = 0xFFFD;
 
-    // Decodes one code point at p (p < end). Returns the number of bytes taken (at least 1) and
-    // the code point in cp; an invalid or truncated sequence gives ReplacementCharacter and the
-    // length of its maximal valid prefix (at least 1).
+    // Decodes one code point at p (p < end); inline, as it runs for every non-ASCII character.
+    // Returns the number of bytes taken (at least 1) and the code point in cp; an invalid or
+    // truncated sequence gives ReplacementCharacter and the length of its maximal valid prefix (at
+    // least 1).
     static std::size_t DecodeUtf8(const char* p, const char* end, char32_t& cp);
 
     // How many leading bytes of [p, end) form an incomplete but so far valid sequence at the end
@@ -48,7 +49,54 @@ public:
     static std::string_view Trim(std::string_view text);
 
     // 32-bit FNV-1a fed with the text's UTF-16 code units (each whole unit, not its bytes).
-    static std::uint32_t Fnv1a16(std::string_view text);
+    // Pass the hash of a prefix (cut at a code point) as basis to continue it.
+    static constexpr std::uint32_t FnvOffsetBasis = 2166136261u;
+    static std::uint32_t Fnv1a16(std::string_view text, std::uint32_t basis = FnvOffsetBasis);
 };
+
+inline std::size_t PlanText::DecodeUtf8(const char* p, const char* end, char32_t& cp)
+{
+    const auto lead = static_cast<unsigned char>(*p);
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    }
+    // The allowed range of the second byte excludes overlong forms, surrogates and values
+    // beyond U+10FFFF, so a sequence is invalid as soon as one byte falls outside its range.
+    std::size_t need = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    char32_t value = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        need = 1;
+        value = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        need = 2;
+        value = lead & 0x0Fu;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        need = 3;
+        value = lead & 0x07u;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        cp = ReplacementCharacter;
+        return 1;
+    }
+    const auto available = static_cast<std::size_t>(end - p);
+    for (std::size_t i = 1; i <= need; ++i) {
+        const auto byte = i < available ? static_cast<unsigned char>(p[i]) : 0;
+        if (byte < low || byte > high) { // also the end of the text
+            cp = ReplacementCharacter;
+            return i;
+        }
+        value = (value << 6) | (byte & 0x3Fu);
+        low = 0x80;
+        high = 0xBF;
+    }
+    cp = value;
+    return need + 1;
+}
 
 } // namespace harkel::core

@@ -161,25 +161,25 @@ TEST(PlanFileSystemTest, SortsSubdirectoriesByUtf16CodeUnitsIgnoringCase)
               (Lines{"b", "C", "d", "_", "\xF0\x9F\x98\x80", "\xEF\xBC\xA1"}));
 }
 
-TEST(PlanFileSystemTest, KeepsRepeatedPathsAsSeparateEntries)
+TEST(PlanFileSystemTest, ListsFilesInLineOrderRepeatsIncluded)
 {
-    const auto plan = ParseLines({"5\t/d/f", "7\t/d/f"});
+    const auto plan = ParseLines({"5\t/d/f", "1\t/e/x", "7\t/d/f", "2\t/d/g", "3\t/e/y"});
     using Entries = std::vector<std::pair<std::string, std::int64_t>>;
-    EXPECT_EQ(FileEntries(plan->List("/d")), (Entries{{"f", 5}, {"f", 7}}));
-    EXPECT_EQ(plan->TotalBytes(), 12);
+    EXPECT_EQ(FileEntries(plan->List("/d")), (Entries{{"f", 5}, {"f", 7}, {"g", 2}}));
+    EXPECT_EQ(FileEntries(plan->List("/e")), (Entries{{"x", 1}, {"y", 3}}));
+    EXPECT_EQ(plan->TotalBytes(), 18);
+    EXPECT_EQ(plan->List("/d").Files(), plan->List("/d").Files()); // listing leaves it unchanged
 }
 
-TEST(PlanFileSystemTest, ListsUnknownPathsEmptyAndSharesFileLists)
+TEST(PlanFileSystemTest, ListsUnknownPathsEmpty)
 {
     const auto plan = ParseLines({"1\t/a/b/c"});
     for (const char* unknown : {"/x", "/a/b/c", "/a//b", "a"}) {
         const DirectoryListing listing = plan->List(unknown);
         EXPECT_TRUE(listing.Files().empty() && listing.Directories().empty()) << unknown;
     }
-    EXPECT_EQ(plan->List("/a").Files().size(), 0u);
-    const DirectoryListing first = plan->List("/a/b");
-    const DirectoryListing second = plan->List("/A/B//");
-    EXPECT_EQ(&first.Files(), &second.Files());
+    EXPECT_EQ(DirectoryNames(plan->List("")), Lines{"a"}); // the root's key
+    EXPECT_EQ(FileEntries(plan->List("/A/B//")).size(), 1u);
 }
 
 TEST(PlanFileSystemTest, SynthesizesRepeatableTimestampsFromUtf16CodeUnits)
