@@ -1,0 +1,41 @@
+#pragma once
+
+#include <stop_token>
+
+namespace harkel::core {
+
+class DirectoryListing;
+class DirectoryNode;
+struct ScanContext;
+struct WorkItem;
+
+// Lists the directories of one scan: takes work items from the queue, fills their nodes (files,
+// totals, state, issues) and queues the subdirectories to follow.
+//
+// Thread contract: one instance serves every worker thread of a session and holds only a
+// reference to the scan's context, which never changes. A node's files, subdirectories, state
+// and issues are written only by the worker that lists it; totals go up through
+// DirectoryNode::Accumulate, once per directory.
+class ScanWorker
+{
+public:
+    explicit ScanWorker(ScanContext& context) : m_context(context) {}
+
+    // Takes and processes items until the queue is completed and empty. Throws OperationCanceled
+    // when the token is stopped (at the next wait or before the next item; a directory being
+    // listed is finished first). Any other error of Process ends it, after the item's counts
+    // were released.
+    void Run(std::stop_token token);
+
+    // Lists one directory into its node. Only the listing's own failures are caught: they
+    // become issues and an Error node.
+    void Process(const WorkItem& item);
+
+private:
+    void AddFiles(const WorkItem& item, DirectoryListing& listing);
+    void QueueSubdirectories(const WorkItem& item, const DirectoryListing& listing);
+
+    ScanContext& m_context;
+};
+
+} // namespace harkel::core
