@@ -1,0 +1,262 @@
+#include "UI/Theming/ThemeManager.h"
+
+#include "UI/Theming/ApplicationResources.h"
+#include "UI/Theming/ThemeDictionaryParser.h"
+#include "UI/Theming/ThemeException.h"
+#include "UI/Theming/ThemeXmlReader.h"
+#include "UI/Util/UserFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace harkel::ui {
+namespace {
+
+const QString BundledThemesFolder = QStringLiteral(":/Harkel/Styles");
+const QString ThemeExtension = QStringLiteral(".axaml");
+
+constexpr const char* DensityKeys[] = {"DensityPadding", "DensityPaddingButton",
+                                       "DensityPaddingButtonSmall", "DensityPaddingDialogButton",
+                                       "DensityRowMinHeight"};
+
+bool LessIgnoringCase(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+}
+
+bool ReadBytes(const QString& path, QByteArray& bytes, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// UTF-8 unless a byte-order mark says otherwise; the mark itself is dropped.
+QString DecodeText(const QByteArray& bytes)
+{
+    const auto encoding = QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
+    QStringDecoder decoder(encoding);
+    return decoder.decode(bytes);
+}
+
+ThemeInfo BundledTheme(const QString& resourceName)
+{
+    QString name = resourceName.chopped(ThemeExtension.size());
+    name = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+    return ThemeInfo{name, true, resourceName, std::nullopt, std::nullopt};
+}
+
+qsizetype IndexOfName(const QList<ThemeInfo>& themes, const QString& name)
+{
+    for (qsizetype i = 0; i < themes.size(); ++i) {
+        if (themes[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+ThemeManager::ThemeManager(ApplicationResources& resources, QString userThemesDirectory)
+    : m_resources(resources), m_userThemesDirectory(std::move(userThemesDirectory))
+{}
+
+QString ThemeManager::DefaultUserThemesDirectory()
+{
+    const QString config = UserFolders::ConfigFolder();
+    const QString below = QStringLiteral("harkel/themes");
+    return config.isEmpty() ? below : QDir(config).filePath(below);
+}
+
+QStringList ThemeManager::BundledThemeResourceNames()
+{
+    QStringList names;
+    for (const QString& name : QDir(BundledThemesFolder).entryList(QDir::Files)) {
+        if (name.endsWith(ThemeExtension, Qt::CaseInsensitive) && name.contains(u".Styles."))
+            names.append(name);
+    }
+    std::sort(names.begin(), names.end(), LessIgnoringCase);
+    return names;
+}
+
+QList<ThemeInfo> ThemeManager::EnumerateThemes() const
+{
+    QList<ThemeInfo> themes;
+    for (const QString& resourceName : BundledThemeResourceNames()) {
+        ThemeInfo theme = WithDisplayName(BundledTheme(resourceName));
+        if (IndexOfName(themes, theme.Name) < 0)
+            themes.append(std::move(theme));
+    }
+
+    const QDir folder(m_userThemesDirectory);
+    if (m_userThemesDirectory.isEmpty() || !folder.exists())
+        return themes;
+    QStringList paths;
+    for (const QString& fileName : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (fileName.endsWith(ThemeExtension, Qt::CaseSensitive))
+            paths.append(folder.filePath(fileName));
+    }
+    std::sort(paths.begin(), paths.end(), LessIgnoringCase);
+    for (const QString& path : paths) {
+        ThemeInfo theme = WithDisplayName(
+            ThemeInfo{QFileInfo(path).completeBaseName(), false, std::nullopt, path, std::nullopt});
+        if (const qsizetype index = IndexOfName(themes, theme.Name); index >= 0)
+            themes[index] = std::move(theme);
+        else
+            themes.append(std::move(theme));
+    }
+    return themes;
+}
+
+ThemeInfo ThemeManager::WithDisplayName(const ThemeInfo& theme)
+{
+    try {
+        const ThemeXmlDocument document = ThemeXmlReader::Read(ReadThemeText(theme));
+        for (const ThemeXmlEntry& entry : document.Entries) {
+            if (entry.LocalName != u"String" || entry.Key != QStringLiteral("DisplayName"))
+                continue;
+            const QString displayName = entry.Text.trimmed();
+            if (displayName.isEmpty())
+                break;
+            ThemeInfo named = theme;
+            named.ExplicitDisplayName = displayName;
+            return named;
+        }
+    } catch (const ThemeException&) {
+        // Listed under its plain name.
+    }
+    return theme;
+}
+
+QString ThemeManager::ReadThemeText(const ThemeInfo& theme)
+{
+    if (theme.IsBundled) {
+        const QString resourceName = theme.BundledResourceName.value_or(QString());
+        const QString path = BundledThemesFolder + QLatin1Char('/') + resourceName;
+        QByteArray bytes;
+        QString error;
+        if (resourceName.isEmpty() || !QFileInfo(path).isFile() || !ReadBytes(path, bytes, error)) {
+            throw ThemeException(QStringLiteral("Embedded theme resource '") + resourceName +
+                                 QStringLiteral("' is missing."));
+        }
+        return DecodeText(bytes);
+    }
+    QByteArray bytes;
+    QString error;
+    if (!ReadBytes(theme.FilePath.value_or(QString()), bytes, error))
+        throw ThemeException(error);
+    return DecodeText(bytes);
+}
+
+void ThemeManager::ApplyDensityScale(ResourceDictionary& dictionary, DensityPreset density)
+{
+    const double s = Scale(density);
+    if (s != 1.0) {
+        for (const char* name : DensityKeys) {
+            const QString key = QLatin1String(name);
+            if (const Thickness* t = dictionary.FindAs<Thickness>(key))
+                dictionary.Set(key,
+                               Thickness{t->Left * s, t->Top * s, t->Right * s, t->Bottom * s});
+            else if (const double* number = dictionary.FindAs<double>(key))
+                dictionary.Set(key, *number * s);
+        }
+    }
+    if (const double* rowHeight = dictionary.FindAs<double>(QStringLiteral("DensityRowMinHeight")))
+        dictionary.Set(QStringLiteral("TreeViewItemMinHeight"), *rowHeight);
+}
+
+bool ThemeManager::TryApplyTheme(const QString& name, QString& error)
+{
+    const QList<ThemeInfo> themes = EnumerateThemes();
+    const qsizetype index = IndexOfName(themes, name);
+    if (index < 0) {
+        error = QStringLiteral("Theme '") + name + QStringLiteral("' was not found.");
+        return false;
+    }
+    const ThemeInfo& theme = themes[index];
+    ResourceDictionary dictionary;
+    try {
+        dictionary = ThemeDictionaryParser::Parse(ReadThemeText(theme));
+    } catch (const ThemeException& failure) {
+        error = QStringLiteral("Couldn't load theme '") + theme.Name + QStringLiteral("': ") +
+                failure.Message();
+        return false;
+    }
+    ApplyDensityScale(dictionary, m_density);
+    auto applied = std::make_shared<const ResourceDictionary>(std::move(dictionary));
+
+    // One restyle for the dictionary and the variant together.
+    const ApplicationResources::ChangeBatch batch(m_resources);
+    Swap(applied);
+    m_currentThemeName = theme.Name;
+    ApplyVariant(*applied);
+    error.clear();
+    return true;
+}
+
+void ThemeManager::Swap(std::shared_ptr<const ResourceDictionary> dictionary)
+{
+    if (!m_current || !m_resources.ReplaceMergedDictionary(m_current.get(), dictionary))
+        m_resources.AppendMergedDictionary(dictionary);
+    m_current = std::move(dictionary);
+}
+
+void ThemeManager::ApplyVariant(const ResourceDictionary& dictionary)
+{
+    const QString* variant = dictionary.FindAs<QString>(QStringLiteral("ThemeVariant"));
+    const bool light = variant && variant->compare(u"Light", Qt::CaseInsensitive) == 0;
+    m_resources.SetRequestedThemeVariant(light ? ThemeVariant::Light : ThemeVariant::Dark);
+}
+
+bool ThemeManager::TryImportTheme(const QString& sourcePath, QString& name, QString& error)
+{
+    QByteArray bytes;
+    QString failure;
+    if (!ReadBytes(sourcePath, bytes, failure)) {
+        error = QStringLiteral("Couldn't read '") + sourcePath + QStringLiteral("': ") + failure;
+        return false;
+    }
+    try {
+        ThemeDictionaryParser::Parse(DecodeText(bytes));
+    } catch (const ThemeException& invalid) {
+        error = QStringLiteral("Not a valid Harkel theme: ") + invalid.Message();
+        return false;
+    }
+
+    const QString themeName = QFileInfo(sourcePath).completeBaseName();
+    const auto copyFailed = [&](const QString& reason) {
+        error = QStringLiteral("Couldn't copy the theme into '") + m_userThemesDirectory +
+                QStringLiteral("': ") + reason;
+        return false;
+    };
+    std::error_code created;
+    std::filesystem::create_directories(QFile::encodeName(m_userThemesDirectory).toStdString(),
+                                        created);
+    if (created)
+        return copyFailed(QString::fromStdString(created.message()));
+    // The bytes already read are written, so importing a file onto itself keeps it whole, and
+    // the old theme of that name is replaced only once the new one is complete.
+    QSaveFile target(QDir(m_userThemesDirectory).filePath(themeName + ThemeExtension));
+    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() ||
+        !target.commit())
+        return copyFailed(target.errorString());
+    name = themeName;
+    error.clear();
+    return true;
+}
+
+} // namespace harkel::ui
