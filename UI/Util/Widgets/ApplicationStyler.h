@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QFont>
+#include <QObject>
+#include <QPalette>
+#include <QString>
+
+class QApplication;
+class QSplitter;
+class QTableView;
+
+namespace harkel::ui {
+
+class ApplicationResources;
+
+// Gives every window of the application the look of the application's resources, now and
+// after each change of them, so a theme or density applied while windows are open restyles
+// them at once:
+//
+//   * the Fusion style with a light or dark palette from the theme's colours and variant
+//     (window and text colours, the accent for selection and focus);
+//   * the application font: the family of "FontUI" at the pixel size of "FontSizeMedium";
+//   * a generated style sheet: buttons ("CornerRadius", "BorderWidth", the density paddings),
+//     splitters ("BrushSplitter"), the progress bar ("BrushAccent"), tree rows
+//     ("TreeViewItemMinHeight", else the row height's default of 32) and the StyleClass
+//     classes (toolbar, panels, status bar, banner, text colours and fonts);
+//   * what a style sheet cannot set, on every table view (row height "DensityRowMinHeight")
+//     and splitter (handle width "SplitterThickness"), existing ones and new ones alike.
+//
+// Custom-drawn controls read the resources themselves at paint time and repaint on
+// ApplicationResources::Changed.
+//
+// UI thread only. Lives as long as the program shows windows; when it ends it puts back the
+// style, palette, font and style sheet it found.
+class ApplicationStyler : public QObject
+{
+    Q_OBJECT
+
+public:
+    ApplicationStyler(QApplication& application, ApplicationResources& resources);
+    ~ApplicationStyler() override;
+
+    static QString BuildStyleSheet(const ApplicationResources& resources);
+    static QPalette BuildPalette(const ApplicationResources& resources);
+    static QFont BuildFont(const ApplicationResources& resources);
+
+    // Restyles the application from the resources as they are now.
+    void Apply();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void StyleTableView(QTableView* view) const;
+    void StyleSplitter(QSplitter* splitter) const;
+
+    QApplication& m_application;
+    ApplicationResources& m_resources;
+    int m_rowHeight = 0;
+    int m_splitterWidth = 0;
+
+    QString m_previousStyle;
+    QString m_previousStyleSheet;
+    QPalette m_previousPalette;
+    QFont m_previousFont;
+};
+
+} // namespace harkel::ui

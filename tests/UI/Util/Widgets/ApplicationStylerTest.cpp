@@ -1,0 +1,149 @@
+#include "UI/Util/Widgets/ApplicationStyler.h"
+
+#include "Support/Qt/QtPrinting.h"
+#include "Support/TempDir.h"
+#include "UI/Theming/ApplicationResources.h"
+#include "UI/Theming/ThemeManager.h"
+#include "UI/Util/Widgets/StyleClass.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace harkel::ui {
+namespace {
+
+QColor PixelAt(QWidget* widget, QPoint point)
+{
+    return widget->grab().toImage().pixelColor(point);
+}
+
+class ApplicationStylerTest : public testing::Test
+{
+protected:
+    ApplicationStylerTest()
+    {
+        // A window as the program builds them: a toolbar frame with a button, and a window
+        // background around it.
+        auto* layout = new QVBoxLayout(&m_window);
+        layout->setContentsMargins(20, 20, 20, 20);
+        m_toolbar = new QFrame;
+        StyleClass::Add(m_toolbar, StyleClass::Toolbar);
+        auto* toolbarLayout = new QHBoxLayout(m_toolbar);
+        toolbarLayout->setContentsMargins(0, 0, 0, 0);
+        m_button = new QPushButton(QStringLiteral("Open"));
+        toolbarLayout->addWidget(m_button);
+        toolbarLayout->addStretch();
+        layout->addWidget(m_toolbar);
+        layout->addStretch();
+        m_window.resize(400, 300);
+        m_window.show();
+    }
+
+    void Apply(const QString& name, DensityPreset density)
+    {
+        m_themes.SetDensity(density);
+        QString error;
+        ASSERT_TRUE(m_themes.TryApplyTheme(name, error)) << error.toStdString();
+        QApplication::processEvents();
+    }
+
+    test::TempDir m_dir;
+    ApplicationResources m_resources;
+    ThemeManager m_themes{m_resources, QString::fromStdString(m_dir.PathString())};
+    ApplicationStyler m_styler{*qApp, m_resources};
+    QWidget m_window;
+    QFrame* m_toolbar = nullptr;
+    QPushButton* m_button = nullptr;
+};
+
+// One apply restyles the open window: backgrounds, paddings and the palette's variant together.
+TEST_F(ApplicationStylerTest, ApplyingAThemeRestylesOpenWindowsAtOnce)
+{
+    Apply("Light", DensityPreset::Comfortable);
+    EXPECT_EQ(PixelAt(&m_window, {5, 5}), QColor("#f0f0f0"));
+    EXPECT_EQ(PixelAt(m_toolbar, {1, 1}), QColor("#e6e6e6"));
+    EXPECT_EQ(m_button->palette().color(QPalette::ButtonText), QColor("#262626"));
+    const QSize comfortable = m_button->sizeHint();
+
+    Apply("Dark", DensityPreset::Spacious);
+    EXPECT_EQ(PixelAt(&m_window, {5, 5}), QColor("#252525"));
+    EXPECT_EQ(PixelAt(m_toolbar, {1, 1}), QColor("#1e1e1e"));
+    EXPECT_EQ(m_button->palette().color(QPalette::ButtonText), QColor("#dddddd"));
+    // Padding 10,4 became 14,5.6: 8 pixels wider and 4 higher (5.6 rounds to 6).
+    EXPECT_EQ(m_button->sizeHint(), comfortable + QSize(8, 4));
+    // The toolbar's padding follows too: 8 became 11.2.
+    EXPECT_EQ(m_button->x(), 11);
+}
+
+TEST_F(ApplicationStylerTest, RowHeightsAndSplittersFollowTheDensity)
+{
+    QStandardItemModel model(3, 2);
+    QTableView before;
+    before.setModel(&model);
+    QTreeView tree;
+    tree.setModel(&model);
+    QSplitter splitter;
+    splitter.addWidget(new QWidget);
+    splitter.addWidget(new QWidget);
+    for (QWidget* w : {static_cast<QWidget*>(&before), static_cast<QWidget*>(&tree),
+                       static_cast<QWidget*>(&splitter)})
+        w->show();
+
+    Apply("Dark", DensityPreset::Spacious);
+    QTableView after; // made after the apply
+    after.setModel(&model);
+    after.show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(before.rowHeight(0), 45); // 44.8
+    EXPECT_EQ(after.rowHeight(2), 45);
+    EXPECT_EQ(tree.visualRect(model.index(0, 0)).height(), 45);
+    EXPECT_EQ(splitter.handleWidth(), 4);
+
+    Apply("Dark", DensityPreset::Compact);
+    EXPECT_GE(before.rowHeight(0), 19); // 19.2, or the text's own height when that is more
+    EXPECT_LT(before.rowHeight(0), 32);
+    EXPECT_EQ(tree.visualRect(model.index(0, 0)).height(),
+              std::max(19, tree.fontMetrics().height()));
+}
+
+// A theme's values go into the style sheet; a hostile one must not be able to add rules.
+TEST_F(ApplicationStylerTest, ThemeValuesCannotBreakOutOfTheStyleSheet)
+{
+    std::ofstream(m_dir.Path() / "Odd.axaml")
+        << "<ResourceDictionary xmlns:x=\"http://schemas.microsoft.com/winfx/2006/xaml\">"
+           "<FontFamily x:Key=\"FontMono\">A\"; } QWidget { color: red; } *{ x:\"</FontFamily>"
+           "<x:Double x:Key=\"FontSizeLarge\">1e400</x:Double>"
+           "<x:Double x:Key=\"DensityRowMinHeight\">-5</x:Double></ResourceDictionary>";
+    Apply("Odd", DensityPreset::Comfortable);
+    const QString css = qApp->styleSheet();
+    EXPECT_FALSE(css.contains("QWidget {")) << css.toStdString();
+    EXPECT_TRUE(css.contains("font-size: 1000px; font-weight: 600;")) << css.toStdString();
+}
+
+TEST(ApplicationStylerLifetimeTest, PutsTheApplicationsLookBackWhenItEnds)
+{
+    const QString styleSheet = qApp->styleSheet();
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    {
+        ApplicationResources resources;
+        resources.SetRequestedThemeVariant(ThemeVariant::Light);
+        const ApplicationStyler styler(*qApp, resources);
+        EXPECT_NE(qApp->styleSheet(), styleSheet);
+    }
+    EXPECT_EQ(qApp->styleSheet(), styleSheet);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), window);
+}
+
+} // namespace
+} // namespace harkel::ui
