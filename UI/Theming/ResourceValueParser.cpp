@@ -3,7 +3,6 @@
 #include "UI/Theming/ThemeException.h"
 
 #include <QRegularExpression>
-#include <clocale>
 #include <cstdlib>
 #include <locale.h>
 #include <optional>

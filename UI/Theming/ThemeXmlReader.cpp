@@ -12,9 +12,11 @@ namespace {
 const QString XamlLanguageNamespace =
     QStringLiteral("http://schemas.microsoft.com/winfx/2006/xaml");
 
-bool IsNameStart(QChar c)
+// Whether a '&' or '%' at i starts a named reference. Deliberately loose (anything but a
+// character reference or a blank), so that no name the reader accepts is overlooked.
+bool StartsNamedReference(QStringView text, qsizetype i)
 {
-    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char(':');
+    return i + 1 < text.size() && text[i + 1] != QLatin1Char('#') && !text[i + 1].isSpace();
 }
 
 qsizetype SkipPast(QStringView text, qsizetype from, QStringView terminator)
@@ -61,7 +63,7 @@ QString CheckInternalSubset(QStringView text)
     bool inAttributeList = false;
     for (++i; i < text.size(); ++i) {
         const QChar c = text[i];
-        const bool nameFollows = i + 1 < text.size() && IsNameStart(text[i + 1]);
+        const bool nameFollows = StartsNamedReference(text, i);
         if (!quote.isNull()) {
             if (c == quote)
                 quote = QChar();
@@ -139,7 +141,7 @@ private:
     // The index of the ';' that ends a named reference starting at i, or -1.
     static qsizetype ReferenceEnd(QStringView text, qsizetype i)
     {
-        if (text[i] != QLatin1Char('&') || i + 1 >= text.size() || !IsNameStart(text[i + 1]))
+        if (text[i] != QLatin1Char('&') || !StartsNamedReference(text, i))
             return -1;
         for (qsizetype j = i + 2; j < text.size(); ++j) {
             if (text[j] == QLatin1Char(';'))
