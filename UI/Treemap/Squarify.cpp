@@ -221,7 +221,6 @@ void Squarify::LayoutChildren(DirectoryNode& node, std::int32_t depth,
         if (kept.empty())
             return;
     }
-    tiles.reserve(tiles.size() + kept.size());
     for (std::size_t i = 0; i < kept.size(); ++i)
         tiles.push_back(MakeTile(std::move(kept[i]), depth, rects[i], &node));
 }
