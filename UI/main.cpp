@@ -1,12 +1,3 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "UI/Program.h"
 
-int main(int argc, char* argv[])
-{
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Harkel"));
-    window.resize(1200, 800);
-    window.show();
-    return QApplication::exec();
-}
+int main(int argc, char* argv[]) { return harkel::ui::Program::Main(argc, argv); }

@@ -1,0 +1,84 @@
+#include "UI/App.h"
+
+#include "Core/Platform/ByteFormatter.h"
+#include "UI/MainWindow.h"
+#include "UI/Theming/ApplicationResources.h"
+#include "UI/Theming/DensityPreset.h"
+#include "UI/Theming/ThemeManager.h"
+#include "UI/Util/UserConfig.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <utility>
+
+namespace harkel::ui {
+namespace {
+
+App* g_current = nullptr;
+
+DensityPreset ConfiguredDensity(const UserConfig& config)
+{
+    if (!config.DensityPreset)
+        return DensityPreset::Comfortable;
+    return ParseDensityPreset(*config.DensityPreset).value_or(DensityPreset::Comfortable);
+}
+
+} // namespace
+
+App::App()
+    : App(ApplicationResources::Instance(), UserConfig::DefaultConfigPath(),
+          harkel::ui::ThemeManager::DefaultUserThemesDirectory())
+{
+}
+
+App::App(ApplicationResources& resources, QString configPath, QString userThemesDirectory)
+    : m_resources(resources), m_configPath(std::move(configPath)),
+      m_userThemesDirectory(std::move(userThemesDirectory)), m_previous(g_current)
+{
+    g_current = this;
+}
+
+App::~App()
+{
+    if (g_current == this)
+        g_current = m_previous;
+}
+
+App* App::Current() { return g_current; }
+
+void App::Initialize() { UseNumberFormatOf(QLocale()); }
+
+void App::OnFrameworkInitializationCompleted()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    m_themeManager = std::make_unique<harkel::ui::ThemeManager>(m_resources, m_userThemesDirectory);
+    ApplyConfiguredLook(UserConfig::Load(m_configPath));
+    m_mainWindow = std::make_unique<harkel::ui::MainWindow>();
+    m_mainWindow->show();
+}
+
+void App::ApplyConfiguredLook(const UserConfig& config)
+{
+    harkel::ui::ThemeManager& themes = *m_themeManager;
+    QString ignored;
+    if (!config.ThemeName ||
+        config.ThemeName->compare(QLatin1String("Dark"), Qt::CaseInsensitive) != 0)
+        themes.TryApplyTheme(config.ThemeName.value_or(QString()), ignored);
+
+    const DensityPreset density = ConfiguredDensity(config);
+    if (density == DensityPreset::Comfortable)
+        return;
+    const DensityPreset previous = themes.Density();
+    themes.SetDensity(density);
+    if (!themes.TryApplyTheme(themes.CurrentThemeName(), ignored))
+        themes.SetDensity(previous);
+}
+
+void App::UseNumberFormatOf(const QLocale& locale)
+{
+    core::ByteFormatter::SetCurrentFormat({.DecimalSeparator = locale.decimalPoint().toStdString(),
+                                           .NegativeSign = locale.negativeSign().toStdString()});
+}
+
+} // namespace harkel::ui

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QLocale;
+
+namespace harkel::ui {
+
+class ApplicationResources;
+class MainWindow;
+class ThemeManager;
+struct UserConfig;
+
+// The application object: one per run, made right after the QApplication, which must outlive
+// it. Initialize styles the application; OnFrameworkInitializationCompleted creates the theme
+// manager, applies the theme and density the settings ask for and shows the main window. It owns
+// the theme manager and the main window.
+//
+// UI thread only.
+class App : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The program's own: the application's resources, the settings file and the user themes
+    // folder at their usual places.
+    App();
+    // Another resource store, settings file and user themes folder (tests).
+    App(ApplicationResources& resources, QString configPath, QString userThemesDirectory);
+    ~App() override;
+
+    // The App that lives now (the one made last), or null.
+    static App* Current();
+
+    // Once, first: hands the locale's number symbols to Core's byte formatter.
+    void Initialize();
+
+    // Once, on the UI thread, before the event loop runs (and only under a QApplication):
+    //   1. the theme manager, with the theme "Dark" and the density Comfortable;
+    //   2. the settings file, read once for this;
+    //   3. the settings' theme applied, unless it is "Dark" in any case, whose compiled look is
+    //      already in force (an absent name is tried too, and fails);
+    //   4. the settings' density (a preset name in any case or a number; anything else is
+    //      Comfortable) set, unless Comfortable, and the current theme applied again at it; on
+    //      failure the density goes back;
+    //   5. the main window, shown.
+    // Failures of steps 3 and 4 are silent: the look stays as it was before the failed step.
+    void OnFrameworkInitializationCompleted();
+
+    // The run's theme manager; null until start-up made it.
+    harkel::ui::ThemeManager* ThemeManager() const { return m_themeManager.get(); }
+    // The main window; null until start-up made it.
+    harkel::ui::MainWindow* MainWindow() const { return m_mainWindow.get(); }
+
+    // Core's byte counts take the locale's decimal separator and negative sign.
+    static void UseNumberFormatOf(const QLocale& locale);
+
+private:
+    void ApplyConfiguredLook(const UserConfig& config);
+
+    ApplicationResources& m_resources;
+    QString m_configPath;
+    QString m_userThemesDirectory;
+    std::unique_ptr<harkel::ui::ThemeManager> m_themeManager;
+    std::unique_ptr<harkel::ui::MainWindow> m_mainWindow;
+    App* m_previous = nullptr; // the App that was current before this one
+};
+
+} // namespace harkel::ui
