@@ -6,6 +6,7 @@
 #include "UI/Theming/DensityPreset.h"
 #include "UI/Theming/ThemeManager.h"
 #include "UI/Util/UserConfig.h"
+#include "UI/Util/Widgets/ApplicationStyler.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -46,7 +47,12 @@ App::~App()
 
 App* App::Current() { return g_current; }
 
-void App::Initialize() { UseNumberFormatOf(QLocale()); }
+void App::Initialize()
+{
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        m_styler = std::make_unique<ApplicationStyler>(*application, m_resources);
+    UseNumberFormatOf(QLocale());
+}
 
 void App::OnFrameworkInitializationCompleted()
 {

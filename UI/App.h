@@ -9,6 +9,7 @@ class QLocale;
 namespace harkel::ui {
 
 class ApplicationResources;
+class ApplicationStyler;
 class MainWindow;
 class ThemeManager;
 struct UserConfig;
@@ -34,7 +35,9 @@ public:
     // The App that lives now (the one made last), or null.
     static App* Current();
 
-    // Once, first: hands the locale's number symbols to Core's byte formatter.
+    // Once, first: styles the application from the resources (the compiled dark look until a
+    // theme is applied, and every change after) and hands the locale's number symbols to Core's
+    // byte formatter.
     void Initialize();
 
     // Once, on the UI thread, before the event loop runs (and only under a QApplication):
@@ -63,6 +66,7 @@ private:
     ApplicationResources& m_resources;
     QString m_configPath;
     QString m_userThemesDirectory;
+    std::unique_ptr<ApplicationStyler> m_styler; // outlives the main window
     std::unique_ptr<harkel::ui::ThemeManager> m_themeManager;
     std::unique_ptr<harkel::ui::MainWindow> m_mainWindow;
     App* m_previous = nullptr; // the App that was current before this one

@@ -7,7 +7,9 @@
 #include "UI/Theming/ApplicationResources.h"
 #include "UI/Theming/ThemeManager.h"
 #include "UI/Util/UserConfig.h"
+#include "UI/Util/Widgets/ApplicationStyler.h"
 
+#include <QApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -126,18 +128,34 @@ TEST_F(AppTest, MissingOrRejectedSettingsApplyNothing)
     EXPECT_EQ(app.ThemeManager()->CurrentThemeName(), "Dark");
 }
 
-TEST_F(AppTest, StartUpShowsTheMainWindowAndTheAppIsCurrent)
+TEST_F(AppTest, StartUpShowsTheMainWindowInTheConfiguredLook)
 {
+    const QColor before = QApplication::palette().color(QPalette::Window);
+    WriteSettings("Light", "Comfortable");
+    {
+        ApplicationResources resources;
+        App app(resources, SettingsPath(), ThemesPath());
+        EXPECT_EQ(App::Current(), &app);
+        EXPECT_EQ(app.ThemeManager(), nullptr);
+        EXPECT_EQ(app.MainWindow(), nullptr);
+
+        app.Initialize();
+        const QColor dark = QApplication::palette().color(QPalette::Window);
+        app.OnFrameworkInitializationCompleted();
+
+        ASSERT_NE(app.MainWindow(), nullptr);
+        EXPECT_TRUE(app.MainWindow()->isVisible());
+        EXPECT_EQ(app.MainWindow()->windowTitle(), "Harkel");
+        EXPECT_EQ(app.ThemeManager()->UserThemesDirectory(), ThemesPath());
+        // Styled from this App's resources: the compiled dark look, then the applied theme.
+        const QColor light = app.MainWindow()->palette().color(QPalette::Window);
+        EXPECT_EQ(light, ApplicationStyler::BuildPalette(resources).color(QPalette::Window));
+        EXPECT_LT(dark.lightness(), 80);
+        EXPECT_GT(light.lightness(), 180);
+    }
+    // The App's end puts the application's own look back, and the earlier App is current again.
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), before);
     EXPECT_EQ(App::Current(), &m_app);
-    EXPECT_EQ(m_app.ThemeManager(), nullptr);
-    EXPECT_EQ(m_app.MainWindow(), nullptr);
-
-    m_app.OnFrameworkInitializationCompleted();
-
-    ASSERT_NE(m_app.MainWindow(), nullptr);
-    EXPECT_TRUE(m_app.MainWindow()->isVisible());
-    EXPECT_EQ(m_app.MainWindow()->windowTitle(), "Harkel");
-    EXPECT_EQ(m_app.ThemeManager()->UserThemesDirectory(), ThemesPath());
 }
 
 TEST_F(AppTest, ByteCountsTakeTheLocalesNumberSymbols)
