@@ -1,8 +1,48 @@
 #include "Core/Model/DirectoryNode.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <functional>
 
 namespace harkel::core {
+namespace {
+
+// Spots repeated names in one batch with a single allocation: open addressing over positions
+// in the batch, sized to a power of two at least twice the names it will hold. The names must
+// stay in place while the index is used.
+template <typename NameAt>
+class NameIndex
+{
+public:
+    NameIndex(std::size_t capacity, NameAt nameAt)
+        : m_slots(std::bit_ceil(std::max<std::size_t>(8, capacity * 2)), Empty),
+          m_nameAt(std::move(nameAt))
+    {
+    }
+
+    // The position already holding this name, or nothing after recording this one's.
+    std::optional<std::uint32_t> FindOrInsert(std::string_view name, std::uint32_t position)
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        const std::size_t hash = std::hash<std::string_view>{}(name);
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            if (m_slots[slot] == Empty) {
+                m_slots[slot] = position;
+                return std::nullopt;
+            }
+            if (m_nameAt(m_slots[slot]) == name)
+                return m_slots[slot];
+        }
+    }
+
+private:
+    static constexpr std::uint32_t Empty = UINT32_MAX;
+    std::vector<std::uint32_t> m_slots;
+    NameAt m_nameAt;
+};
+
+} // namespace
 
 // State shared by all nodes of one tree.
 struct DirectoryNode::Tree
@@ -215,32 +255,40 @@ std::size_t DirectoryNode::AddFiles(std::vector<FileEntry>&& files,
                                     std::span<const std::size_t> uncountedIndices)
 {
     std::lock_guard lock(m_mutex);
+    const std::size_t existing = m_files.size();
 
-    // Which entries to keep: the first of each name not already stored.
-    std::vector<bool> keep(files.size(), true);
-    if (files.size() > 1 || !m_files.empty()) {
-        std::unordered_set<std::string_view> seen;
-        seen.reserve(m_files.size() + files.size());
-        for (const FileEntry& file : m_files)
-            seen.insert(file.Name);
-        for (std::size_t i = 0; i < files.size(); ++i)
-            keep[i] = seen.insert(files[i].Name).second;
+    // Positions in files of names already stored or repeated earlier in the batch (ascending).
+    std::vector<std::size_t> repeated;
+    if (files.size() > 1 || existing > 0) {
+        NameIndex index(existing + files.size(), [&](std::uint32_t at) -> std::string_view {
+            return at < existing ? m_files[at].Name : files[at - existing].Name;
+        });
+        for (std::size_t i = 0; i < existing; ++i)
+            index.FindOrInsert(m_files[i].Name, static_cast<std::uint32_t>(i));
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (index.FindOrInsert(files[i].Name, static_cast<std::uint32_t>(existing + i)))
+                repeated.push_back(i);
+        }
     }
+    const auto kept = [&](std::size_t i) {
+        return !std::binary_search(repeated.begin(), repeated.end(), i);
+    };
     for (std::size_t index : uncountedIndices) {
-        if (index < files.size() && keep[index]) {
+        if (index < files.size() && kept(index)) {
             if (!m_uncountedNames)
                 m_uncountedNames = std::make_unique<std::unordered_set<std::string>>();
             m_uncountedNames->insert(files[index].Name);
         }
     }
 
-    const std::size_t added = static_cast<std::size_t>(std::count(keep.begin(), keep.end(), true));
-    if (m_files.empty())
-        m_files.reserve(added); // exact: a listing is added once, so no growth slack
-    else
-        m_files.reserve(m_files.size() + added);
+    const std::size_t added = files.size() - repeated.size();
+    if (existing == 0 && repeated.empty()) {
+        m_files = std::move(files); // the common case: one listing, taken over whole
+        return added;
+    }
+    m_files.reserve(existing + added);
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (keep[i])
+        if (kept(i))
             m_files.push_back(std::move(files[i]));
     }
     return added;
@@ -269,21 +317,21 @@ std::vector<DirectoryNode*> DirectoryNode::GetOrAddSubdirectories(std::vector<st
         }
         return result;
     }
-    std::unordered_map<std::string_view, DirectoryNode*> byName;
-    byName.reserve(m_children.size() + names.size());
-    for (const auto& child : m_children)
-        byName.emplace(child->m_name, child.get());
+    // Node names never move, so the index can point into the children as they are made.
+    NameIndex index(m_children.size() + names.size(),
+                    [&](std::uint32_t at) -> std::string_view { return m_children[at]->m_name; });
+    for (std::size_t i = 0; i < m_children.size(); ++i)
+        index.FindOrInsert(m_children[i]->m_name, static_cast<std::uint32_t>(i));
     m_children.reserve(m_children.size() + names.size());
     for (std::string& name : names) {
-        auto found = byName.find(name);
-        if (found != byName.end()) {
-            result.push_back(found->second);
+        auto made = std::make_unique<DirectoryNode>(std::move(name), this);
+        if (auto found =
+                index.FindOrInsert(made->m_name, static_cast<std::uint32_t>(m_children.size()))) {
+            result.push_back(m_children[*found].get());
             continue;
         }
-        m_children.push_back(std::make_unique<DirectoryNode>(std::move(name), this));
-        DirectoryNode* made = m_children.back().get();
-        byName.emplace(made->m_name, made);
-        result.push_back(made);
+        m_children.push_back(std::move(made));
+        result.push_back(m_children.back().get());
     }
     return result;
 }

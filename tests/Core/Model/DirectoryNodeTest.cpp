@@ -121,6 +121,18 @@ TEST(DirectoryNodeTest, AddFilesKeepsTheFirstEntryOfEachName)
     EXPECT_EQ(node.FindFile("a")->SizeBytes, 5);
     EXPECT_EQ(node.FindFile("b")->SizeBytes, 1);
     EXPECT_EQ(node.FileCount(), 4u);
+
+    // A big listing with every name twice, and names already stored.
+    std::vector<FileEntry> batch;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 5000; ++i)
+            batch.push_back({"n" + std::to_string(i), round * 10 + 1, 0});
+    }
+    batch.push_back({"a", 99, 0});
+    EXPECT_EQ(node.AddFiles(std::move(batch)), 5000u);
+    EXPECT_EQ(node.FileCount(), 5004u);
+    EXPECT_EQ(node.FindFile("n4999")->SizeBytes, 1);
+    EXPECT_EQ(node.FindFile("a")->SizeBytes, 5);
 }
 
 TEST(DirectoryNodeTest, FileAndSubdirectoryOfOneNameCoexist)
