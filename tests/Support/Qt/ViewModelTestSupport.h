@@ -6,11 +6,17 @@
 #include "UI/Util/FatalErrorHandler.h"
 #include "UI/ViewModels/ViewModelBase.h"
 
+#include <QCoro/QCoroTask>
+#include <QLocale>
 #include <QObject>
 #include <QStringList>
-
+#include <QTest>
 #include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace harkel::test {
@@ -72,6 +78,60 @@ public:
 private:
     ui::FatalErrorHandler::Handler m_previous;
     std::vector<Failure> m_failures;
+};
+
+namespace detail {
+
+template <typename T> struct TaskOutcome
+{
+    bool done = false;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    std::exception_ptr error;
+};
+
+template <typename T>
+QCoro::Task<> Observe(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> outcome)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+            outcome->value = true;
+        } else {
+            outcome->value = co_await task;
+        }
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->done = true;
+}
+
+} // namespace detail
+
+// Runs the event loop until the task has finished and returns its value or rethrows its error
+// (QCoro::waitFor never returns from a task that failed). Throws when it takes over 10 s.
+template <typename T> T WaitFor(QCoro::Task<T> task)
+{
+    auto outcome = std::make_shared<detail::TaskOutcome<T>>();
+    detail::Observe(std::move(task), outcome);
+    if (!QTest::qWaitFor([&] { return outcome->done; }, 10000))
+        throw std::runtime_error("the task did not finish");
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*outcome->value);
+}
+
+// Makes a locale the default for one test and puts the previous one back afterwards.
+class LocaleGuard
+{
+public:
+    explicit LocaleGuard(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleGuard() { QLocale::setDefault(m_saved); }
+    LocaleGuard(const LocaleGuard&) = delete;
+    LocaleGuard& operator=(const LocaleGuard&) = delete;
+
+private:
+    QLocale m_saved;
 };
 
 } // namespace harkel::test
