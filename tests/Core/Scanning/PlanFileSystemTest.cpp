@@ -1,6 +1,8 @@
 #include "Core/Scanning/PlanFileSystem.h"
 
 #include "Core/Scanning/PlanLineReader.h"
+#include "Core/Scanning/ScanSession.h"
+#include "Support/ScanTestHelpers.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +211,26 @@ TEST(PlanFileSystemTest, ParsesAFileInAnyEncodingAndPassesReadErrorsThrough)
     EXPECT_EQ(FileEntries(plan->List("/")).front().first, "a");
 
     EXPECT_THROW(PlanFileSystem::ParseFile((dir.Path() / "missing.txt").string()), FileSystemError);
+}
+
+TEST(PlanFileSystemTest, ScansToThePlansTotals)
+{
+    const auto plan = ParseLines({"5\t/d/f", "7\t/d/f", "0\t/d/empty", "3\t/D/e/g", "1\t/x"});
+    ScanOptions options;
+    options.WorkerCount = 3;
+    ScanSession session(plan->Root(), plan, options);
+    const ScanResult result = test::ScanTestHelpers::Run(session);
+
+    EXPECT_EQ(result.FinalState, ScanState::Complete);
+    const DirectoryNode& root = *session.Root();
+    EXPECT_EQ(root.TotalBytes(), plan->TotalBytes());
+    EXPECT_EQ(root.TotalItems(), 4); // every line but the empty file
+    const DirectoryNode* d = root.FindSubdirectory("d");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->FileCount(), 2u);             // the repeated path is stored once ...
+    EXPECT_EQ(d->FindFile("f")->SizeBytes, 5); // ... as its first line
+    EXPECT_EQ(d->TotalBytes(), 15);
+    EXPECT_EQ(d->FindFile("f")->LastModified, PlanFileSystem::SynthesizeTimestamp("/d/f"));
 }
 
 TEST(PlanFileSystemTest, ListsFromManyThreadsAtOnce)
