@@ -130,8 +130,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t NameBlockSize = std::size_t{1} << 20;
-
     [[noreturn]] void Fail(const std::string& detail) const
     {
         throw PlanFormatError("Plan line " + std::to_string(m_lineNumber) + detail);
@@ -143,28 +141,28 @@ private:
         if (m_fileCount == std::numeric_limits<std::uint32_t>::max())
             throw std::length_error("Plan has too many files."); // beyond any memory anyway
         const auto index = static_cast<std::uint32_t>(m_fileCount++);
-        if (index % FileBlockSize == 0)
-            m_plan.m_fileBlocks.push_back(
-                std::make_unique_for_overwrite<PlanFile[]>(FileBlockSize));
-        m_plan.m_fileBlocks.back()[index % FileBlockSize] =
-            PlanFile{size, StoreName(name), static_cast<std::uint32_t>(name.size()), minutes};
+        if (index % FilesPerBlock == 0)
+            m_plan.m_fileBlocks.emplace_back();
+        ::new (m_plan.FileSlot(index))
+            PlanFile{size, minutes, static_cast<std::uint32_t>(name.size())};
 
+        // A run goes on while the directory's files and their names follow each other.
+        const char* const stored = StoreName(name);
         std::vector<FileRun>& runs = directory.Files;
-        if (!runs.empty() && runs.back().First + runs.back().Count == index)
+        if (!runs.empty() && runs.back().First + runs.back().Count == index &&
+            stored == m_previousNameEnd)
             ++runs.back().Count;
         else
-            runs.push_back(FileRun{index, 1});
+            runs.push_back(FileRun{index, 1, stored});
+        m_previousNameEnd = stored + name.size();
     }
 
     const char* StoreName(std::string_view name)
     {
-        if (name.empty())
-            return "";
-        if (name.size() > m_nameSpace) {
-            const std::size_t size = std::max(NameBlockSize, name.size());
-            m_plan.m_nameBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
-            m_nameNext = m_plan.m_nameBlocks.back().get();
-            m_nameSpace = size;
+        if (!m_nameNext || name.size() > m_nameSpace) {
+            const LargeBlock& block = m_plan.m_nameBlocks.emplace_back(name.size());
+            m_nameNext = reinterpret_cast<char*>(block.Data());
+            m_nameSpace = block.Size();
         }
         char* const stored = m_nameNext;
         std::memcpy(stored, name.data(), name.size());
@@ -235,6 +233,7 @@ private:
     std::size_t m_fileCount = 0;
     char* m_nameNext = nullptr; // free space in the last name block
     std::size_t m_nameSpace = 0;
+    const char* m_previousNameEnd = nullptr;
     PlanDirectory* m_lastDirectory = nullptr; // the table's nodes never move
     std::string m_lastDirectoryText;
     std::uint32_t m_lastDirectoryHash = 0;
@@ -292,10 +291,12 @@ DirectoryListing PlanFileSystem::List(const std::string& absolutePath) const
     std::vector<ListedFile> files;
     files.reserve(count);
     for (const FileRun& run : directory.Files) {
+        const char* name = run.Names;
         for (std::uint32_t i = run.First; i != run.First + run.Count; ++i) {
-            const PlanFile& file = FileAt(i);
-            files.push_back(ListedFile{std::string(file.Name, file.NameLength), file.Size,
-                                       std::nullopt, TimestampFromMinutes(file.Minutes)});
+            const PlanFile& file = *FileSlot(i);
+            files.push_back(ListedFile{std::string(name, file.NameLength), file.Size, std::nullopt,
+                                       TimestampFromMinutes(file.Minutes)});
+            name += file.NameLength;
         }
     }
     std::vector<ListedDirectory> subdirectories;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Core/Model/Ticks.h"
+#include "Core/Platform/LargeBlock.h"
 #include "Core/Scanning/IFileSystem.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -33,9 +35,9 @@ public:
 //
 // Unchanging once parsed: List is called from every scan worker at once without locks.
 //
-// Memory: tuned for millions of files. Files are kept as compact records (24 bytes, names back to
-// back in large blocks) in line order, each directory holding the runs of records that belong to
-// it; List builds the directory's ListedFiles when asked, which the scan then takes over without
+// Memory: tuned for millions of files. Files are kept as 16-byte records in line order, their
+// names back to back, both in large blocks; each directory holds the runs of records that belong
+// to it. List builds a directory's ListedFiles when asked, which the scan then takes over without
 // copying. Keeping ready-made ListedFiles instead would cost 64 bytes per file plus a heap block
 // per long name for the whole life of the plan, and every byte first touched costs parse time.
 class PlanFileSystem final : public IFileSystem
@@ -72,16 +74,16 @@ private:
     struct PlanFile
     {
         std::int64_t Size;
-        const char* Name; // in a name block
-        std::uint32_t NameLength;
         std::uint32_t Minutes; // before the latest synthetic timestamp
+        std::uint32_t NameLength;
     };
 
-    // Consecutive files of one directory, by line-order index.
+    // Consecutive files of one directory, by line-order index, whose names lie back to back.
     struct FileRun
     {
         std::uint32_t First;
         std::uint32_t Count;
+        const char* Names; // in a name block
     };
 
     struct PlanDirectory
@@ -104,18 +106,20 @@ private:
 
     class Parser;
 
-    static constexpr std::size_t FileBlockSize = std::size_t{1} << 16; // records per block
+    static constexpr std::size_t FilesPerBlock = LargeBlock::Granularity / sizeof(PlanFile);
 
     PlanFileSystem() = default;
 
-    const PlanFile& FileAt(std::uint32_t index) const
+    PlanFile* FileSlot(std::uint32_t index) const
     {
-        return m_fileBlocks[index / FileBlockSize][index % FileBlockSize];
+        return std::launder(
+                   reinterpret_cast<PlanFile*>(m_fileBlocks[index / FilesPerBlock].Data())) +
+               index % FilesPerBlock;
     }
 
     DirectoryTable m_directories;
-    std::vector<std::unique_ptr<PlanFile[]>> m_fileBlocks; // fixed-size blocks: nothing moves
-    std::vector<std::unique_ptr<char[]>> m_nameBlocks;
+    std::vector<LargeBlock> m_fileBlocks; // FilesPerBlock records each; blocks never move
+    std::vector<LargeBlock> m_nameBlocks;
     std::string m_root;
     std::int64_t m_totalBytes = 0;
 };

@@ -173,6 +173,26 @@ TEST(PlanFileSystemTest, ListsFilesInLineOrderRepeatsIncluded)
     EXPECT_EQ(plan->List("/d").Files(), plan->List("/d").Files()); // listing leaves it unchanged
 }
 
+TEST(PlanFileSystemTest, KeepsNamesOfAnyLength)
+{
+    // Names are stored back to back in blocks of 2 MiB: these cross and outgrow them.
+    const std::string longName(1536 * 1024, 'a');
+    const std::string longerName(3 * 1024 * 1024, 'b');
+    const auto plan = ParseLines(
+        {"1\t/d/" + longName, "2\t/d/" + longerName, "3\t/d/c", "4\t/d/" + longName, "5\t/d/"});
+    const DirectoryListing listing = plan->List("/d");
+    ASSERT_EQ(listing.Files().size(), 5u);
+    const std::string* expected[] = {&longName, &longerName, nullptr, &longName, nullptr};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(listing.Files()[i].SizeBytes, static_cast<std::int64_t>(i + 1));
+        if (expected[i]) {
+            EXPECT_TRUE(listing.Files()[i].Name == *expected[i]) << i;
+        }
+    }
+    EXPECT_EQ(listing.Files()[2].Name, "c");
+    EXPECT_EQ(listing.Files()[4].Name, "");
+}
+
 TEST(PlanFileSystemTest, ListsUnknownPathsEmpty)
 {
     const auto plan = ParseLines({"1\t/a/b/c"});
