@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace harkel::core {
+
+// Deletes a file, a link or a whole directory tree for good, without ever following a symbolic
+// link and without leaving the file system (mount) it starts on.
+//
+// Every step works relative to an open directory descriptor (openat with O_NOFOLLOW, unlinkat),
+// so a directory swapped for a link while the delete runs is removed as a link, not entered.
+// The walk keeps an explicit stack and at most a small window of descriptors open (parents
+// further up are reopened through ".." and checked by device and inode), so neither the stack
+// nor the open-file limit bounds the depth of the tree. It stops at the first failure; what was
+// removed before stays removed. A directory on another mount below the start (a bind mount of
+// the same file system included) is a failure and is left untouched.
+//
+// Thread-safe; blocks for the whole deletion, so callers run it off the UI thread.
+class LinuxPermanentDeleter
+{
+public:
+    // The path must be absolute and lexically normal (no ".", "..", doubled or trailing
+    // slashes) and not "/". A path that does not exist counts as deleted. Throws
+    // std::system_error or std::runtime_error whose message names the entry that failed.
+    static void Delete(const std::string& path);
+};
+
+} // namespace harkel::core

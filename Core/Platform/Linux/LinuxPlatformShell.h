@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Core/Platform/IPlatformShell.h"
+
+#include <string>
+#include <vector>
+
+namespace harkel::core {
+
+// The platform shell of a Linux desktop: xdg-open opens files and folders, gio moves to the
+// trash, nautilus shows properties; deletes for good are done here. Whether gio and nautilus
+// exist is asked once, in the constructor, through "which".
+//
+// Called from the UI thread. The constructor blocks for the two probes (at most 2 s each); every
+// operation returns at once and completes on a Core-owned thread. The tools are started
+// directly, never through a shell, and every path they get is absolute, so none can be read as
+// an option. A cancelled operation stops waiting; its tool keeps running and is reaped later.
+class LinuxPlatformShell final : public IPlatformShell
+{
+public:
+    LinuxPlatformShell();
+
+    bool SupportsTrash() const override { return m_gioFound; }
+    bool SupportsNativeProperties() const override { return m_nautilusFound; }
+    bool SupportsElevation() const override { return false; }
+
+    AsyncResult<void> OpenFolderAsync(const std::string& path, std::stop_token token) override;
+    AsyncResult<void> OpenFileAsync(const std::string& path, std::stop_token token) override;
+    AsyncResult<void> DeleteToTrashAsync(const std::string& path, std::stop_token token) override;
+    // Runs on a Core-owned thread, not the caller's: a large tree takes long. The token is not
+    // used.
+    AsyncResult<void> DeletePermanentAsync(const std::string& path, std::stop_token token) override;
+    AsyncResult<void> ShowPropertiesAsync(const std::string& path, std::stop_token token) override;
+    // Always false on Linux.
+    AsyncResult<bool> RelaunchElevated(std::optional<std::string> argument) override;
+
+private:
+    static bool WhichExists(const std::string& program);
+    static AsyncResult<void> RunAsync(const std::string& file,
+                                      const std::vector<std::string>& arguments,
+                                      std::stop_token token);
+
+    bool m_gioFound = false;
+    bool m_nautilusFound = false;
+};
+
+} // namespace harkel::core

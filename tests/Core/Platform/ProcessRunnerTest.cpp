@@ -1,0 +1,134 @@
+#include "Core/Platform/ProcessRunner.h"
+
+#include "Core/Platform/OperationCanceled.h"
+#include "Support/FakeTools.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+namespace harkel::core {
+namespace {
+
+using namespace std::chrono_literals;
+
+} // namespace
+
+void PrintTo(const ProcessExit& exit, std::ostream* out)
+{
+    *out << "{" << exit.ExitCode << ", \"" << exit.StandardError.substr(0, 200) << "\"}";
+}
+
+namespace {
+
+// Waits for a condition the test cannot be told about, with a generous limit.
+template <typename Condition> bool Eventually(Condition condition)
+{
+    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(5ms)) {
+        if (condition())
+            return true;
+    }
+    return condition();
+}
+
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ProcessRunnerTest, ReportsExitCodeAndStandardErrorAndPassesArgumentsAsGiven)
+{
+    test::FakeTools tools;
+    tools.Add("tool", "for a in \"$@\"; do printf '[%s]' \"$a\" >&2; done\n"
+                      "echo 'to stdout'\n"
+                      "exit 7");
+    const auto exit = ProcessRunner::Start("tool", {"a b", "", "-x", "'$HOME'", "*"}).Get();
+    EXPECT_EQ(exit, (ProcessExit{7, "[a b][][-x]['$HOME'][*]"}));
+
+    tools.Add("killed", "kill -TERM $$");
+    EXPECT_EQ(ProcessRunner::Start("killed", {}).Get().ExitCode, 128 + 15);
+}
+
+TEST(ProcessRunnerTest, FailsToStartMissingOrNonExecutablePrograms)
+{
+    test::FakeTools tools;
+    tools.Scratch().WriteFile("plain", "not a program");
+    for (const std::string& program :
+         std::vector<std::string>{"no-such-tool", (tools.Scratch().Path() / "plain").string()}) {
+        try {
+            ProcessRunner::Start(program, {});
+            ADD_FAILURE() << program << " started";
+        } catch (const std::system_error& e) {
+            EXPECT_TRUE(e.code() == std::errc::no_such_file_or_directory ||
+                        e.code() == std::errc::permission_denied)
+                << e.what();
+        }
+    }
+}
+
+TEST(ProcessRunnerTest, GivesTheChildOnlyNullInputOutputAndTheErrorPipe)
+{
+    test::FakeTools tools;
+    const int leaky = ::open("/dev/null", O_RDONLY); // no close-on-exec on purpose
+    ASSERT_GE(leaky, 0);
+    tools.Add("tool", "in=$(/bin/readlink /proc/$$/fd/0); out=$(/bin/readlink /proc/$$/fd/1)\n"
+                      "echo \"$in $out\" >&2\n"
+                      "[ -e /proc/$$/fd/" +
+                          std::to_string(leaky) + " ] && echo leaked >&2\nexit 0");
+    const auto exit = ProcessRunner::Start("tool", {}).Get();
+    ::close(leaky);
+    EXPECT_EQ(exit, (ProcessExit{0, "/dev/null /dev/null\n"}));
+}
+
+TEST(ProcessRunnerTest, AChattyChildCannotBlockAndItsErrorIsCapped)
+{
+    test::FakeTools tools;
+    // 4 MB on each stream, far more than a pipe holds.
+    tools.Add("chatty", "/usr/bin/head -c 4194304 /dev/zero\n"
+                        "/usr/bin/head -c 4194304 /dev/zero | /usr/bin/tr '\\0' x >&2\n"
+                        "exit 3");
+    const auto result = ProcessRunner::Start("chatty", {});
+    ASSERT_TRUE(result.WaitFor(60s));
+    const ProcessExit exit = result.Get();
+    EXPECT_EQ(exit.ExitCode, 3);
+    EXPECT_EQ(exit.StandardError, std::string(ProcessRunner::StandardErrorLimit, 'x'));
+}
+
+TEST(ProcessRunnerTest, CancellingStopsTheWaitLeavesTheChildRunningAndReapsItLater)
+{
+    test::FakeTools tools;
+    const auto pidFile = tools.Scratch().Path() / "pid";
+    const auto release = tools.Scratch().Path() / "release";
+    const auto done = tools.Scratch().Path() / "done";
+    tools.Add("slow", "echo $$ > '" + pidFile.string() + "'\n" + "while [ ! -e '" +
+                          release.string() + "' ]; do /bin/sleep 0.01; done\n" + "echo > '" +
+                          done.string() + "'");
+    std::stop_source stop;
+    const auto result = ProcessRunner::Start("slow", {}, stop.get_token());
+    ASSERT_TRUE(Eventually([&] { return !ReadAll(pidFile).empty(); }));
+    const std::string pid = std::to_string(std::stoi(ReadAll(pidFile)));
+    EXPECT_FALSE(result.IsReady());
+
+    stop.request_stop();
+    EXPECT_THROW(result.Get(), OperationCanceled);
+    EXPECT_TRUE(std::filesystem::exists("/proc/" + pid)) << "the child keeps running";
+
+    std::ofstream(release).put('\n');
+    EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(done); }));
+    EXPECT_TRUE(Eventually([&] { return !std::filesystem::exists("/proc/" + pid); }))
+        << "the child was not reaped";
+
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_THROW(ProcessRunner::Start("slow", {}, stopped.get_token()).Get(), OperationCanceled)
+        << "a token stopped before the start";
+}
+
+} // namespace
+} // namespace harkel::core
