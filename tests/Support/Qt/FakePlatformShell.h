@@ -5,6 +5,7 @@
 // event loop; or holds the results until the test completes them.
 
 #include "Core/Platform/IPlatformShell.h"
+#include "Core/Platform/PathSafety.h"
 #include "Core/Platform/PlatformShellException.h"
 
 #include <functional>
@@ -43,11 +44,11 @@ public:
     }
     core::AsyncResult<void> DeleteToTrashAsync(const std::string& path, std::stop_token) override
     {
-        return Operation("DeleteToTrash", path);
+        return Operation("DeleteToTrash", path, GuardDeletes);
     }
     core::AsyncResult<void> DeletePermanentAsync(const std::string& path, std::stop_token) override
     {
-        return Operation("DeletePermanent", path);
+        return Operation("DeletePermanent", path, GuardDeletes);
     }
     core::AsyncResult<void> ShowPropertiesAsync(const std::string& path, std::stop_token) override
     {
@@ -80,16 +81,29 @@ public:
     std::map<std::string, std::string> Failures;
     // Operations whose failure is thrown by the call itself instead of through the result.
     bool FailSynchronously = false;
+    // Deletes pass the real delete guard first, whose refusal fails the result.
+    bool GuardDeletes = false;
     // Keep results pending until CompleteHeld.
     bool Hold = false;
 
     std::vector<Call> Calls;
 
 private:
-    core::AsyncResult<void> Operation(const char* name, const std::string& path)
+    core::AsyncResult<void> Operation(const char* name, const std::string& path,
+                                      bool guarded = false)
     {
         Calls.push_back({name, path});
         core::AsyncResultSource<void> source;
+        if (guarded) {
+            try {
+                core::PathSafety::EnsureSafeToDelete(path);
+            } catch (const core::PlatformShellException&) {
+                Complete([source, error = std::current_exception()]() mutable {
+                    source.SetException(error);
+                });
+                return source.Result();
+            }
+        }
         const auto failure = Failures.find(name);
         if (failure == Failures.end()) {
             Complete([source]() mutable { source.SetValue(); });

@@ -142,6 +142,19 @@ TEST_F(FileOpsServiceTest, ShellRefusalIsShownAndLeavesTheTree)
     }
 }
 
+// The whole disk's root, offered for deletion, reaches the guard and nothing else.
+TEST_F(FileOpsServiceTest, TheDeleteGuardRefusesTheFilesystemRoot)
+{
+    shell->GuardDeletes = true;
+    auto disk = std::make_shared<DirectoryNode>("/", nullptr);
+    AddFile(disk->GetOrAddSubdirectory("etc"), "passwd", 10);
+    EXPECT_FALSE(Delete(std::make_shared<DirectoryNodeViewModel>(disk)));
+    EXPECT_EQ(shell->Calls, (std::vector<Call>{{"DeleteToTrash", "/"}}));
+    EXPECT_EQ(dialogs->Errors,
+              (std::vector<Error>{{"Couldn't delete", QString::fromStdString(RootMessage)}}));
+    EXPECT_EQ(disk->TotalBytes(), 10);
+}
+
 TEST_F(FileOpsServiceTest, OtherOperationsShowTheirOwnErrorTitles)
 {
     shell->NativeProperties = true;
