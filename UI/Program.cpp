@@ -25,7 +25,7 @@ const QString& Program::VersionText()
 {
     static const QString text =
         QStringLiteral("Harkel 1.0.0 (1.0.0)\n"
-                       "Copyright (C) 2025 The Harkel developers. All rights reserved.\n");
+                       "Copyright (C) 2026 The Harkel developers. All rights reserved.\n");
     return text;
 }
 
