@@ -1,16 +1,30 @@
 #include "UI/MainWindow.h"
 
-#include <QWidget>
+#include <QShowEvent>
 
 namespace harkel::ui {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+struct MainWindow::PlanScan
 {
-    setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(QStringLiteral("Harkel"));
-    resize(1200, 800);
-    setMinimumSize(600, 400);
-    setCentralWidget(new QWidget(this));
+};
+
+MainWindow::MainWindow() : MainWindow(Environment{}) {}
+
+MainWindow::MainWindow(Environment environment) : m_environment(std::move(environment))
+{
+    BuildLayout();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    return QMainWindow::eventFilter(watched, event);
 }
 
 } // namespace harkel::ui

@@ -1,0 +1,100 @@
+#include "UI/BreadcrumbBar.h"
+
+#include "UI/Util/Widgets/Binding.h"
+#include "UI/Util/Widgets/StyleClass.h"
+#include "UI/ViewModels/ICommand.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+
+namespace harkel::ui {
+
+BreadcrumbBar::BreadcrumbBar(QWidget* parent)
+    : QScrollArea(parent), m_row(new QWidget), m_layout(new QHBoxLayout(m_row))
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Path"));
+    m_layout->setContentsMargins(8, 4, 8, 4);
+    m_layout->setSpacing(4);
+    m_layout->addStretch();
+    m_row->setAutoFillBackground(false);
+    setWidget(m_row);
+    viewport()->setAutoFillBackground(false);
+}
+
+void BreadcrumbBar::SetSegments(const std::vector<BreadcrumbSegment>& segments)
+{
+    if (segments == m_segments)
+        return;
+    m_segments = segments;
+    // The old buttons go later: one of them may be the one whose click led here.
+    while (QLayoutItem* item = m_layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    for (const BreadcrumbSegment& segment : m_segments) {
+        auto* button = new QToolButton(m_row);
+        button->setText(segment.Name);
+        button->setToolTip(segment.Name);
+        button->setAccessibleName(segment.Name);
+        button->setAutoRaise(true);
+        StyleClass::Add(button, StyleClass::SmallButton);
+        StyleClass::Add(button, StyleClass::FlatButton);
+        if (m_command) {
+            Binding::Command(button, m_command, [node = segment.Node] {
+                return QVariant::fromValue(node);
+            });
+        }
+        m_layout->addWidget(button);
+        auto* separator = new QLabel(QStringLiteral("\u203A"), m_row);
+        StyleClass::Add(separator, StyleClass::Muted);
+        separator->setAccessibleName(QStringLiteral("separator"));
+        m_layout->addWidget(separator);
+    }
+    m_layout->addStretch();
+    updateGeometry();
+    // After the row has been laid out anew.
+    QTimer::singleShot(0, this, [this] { ScrollToEnd(); });
+}
+
+QSize BreadcrumbBar::sizeHint() const
+{
+    return QSize(m_row->sizeHint().width(), m_row->sizeHint().height());
+}
+
+QSize BreadcrumbBar::minimumSizeHint() const
+{
+    return QSize(0, m_row->sizeHint().height());
+}
+
+void BreadcrumbBar::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    ScrollToEnd();
+}
+
+void BreadcrumbBar::wheelEvent(QWheelEvent* event)
+{
+    const QPoint delta = event->angleDelta();
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
+    event->accept();
+}
+
+void BreadcrumbBar::ScrollToEnd()
+{
+    horizontalScrollBar()->setValue(horizontalScrollBar()->maximum());
+}
+
+} // namespace harkel::ui

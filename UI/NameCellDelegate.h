@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace harkel::ui {
+
+// The name cell of the tree and the list: a "⚠" in "BrushTextWarning" when the item has
+// issues, the name, and after it an optional second text in "BrushTextMuted" (the tree shows
+// the size there), side by side. Painted straight into the cell: no widget per row. Colours
+// and the name's font are looked up at every paint; when its parent is an item view, a change
+// of the resources repaints it.
+//
+// UI thread only.
+class NameCellDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        int HasIssuesRole = -1;     // bool; -1: never a warning sign
+        int SecondaryTextRole = -1; // text after the name; -1: none
+        QString NameFontKey;        // a font family resource for the name; empty: the view's
+        int Spacing = 6;            // between the parts
+        int Margin = 0;             // left and right of the parts
+        bool ElideName = false;     // a name too long for the cell ends in "…"
+    };
+
+    NameCellDelegate(Options options, QObject* parent);
+
+    static QString WarningSign() { return QStringLiteral("\u26A0"); }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    struct Parts
+    {
+        bool Warning = false;
+        QString Name;
+        QString Secondary;
+        QFont NameFont;
+    };
+    Parts PartsOf(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+    Options m_options;
+};
+
+} // namespace harkel::ui
