@@ -98,7 +98,13 @@ DirectoryNodeViewModel::Ptr DirectoryNodeViewModel::MakeChild(DirectoryNode* nod
 
 std::vector<std::shared_ptr<ListRowViewModel>> DirectoryNodeViewModel::ListRows() const
 {
-    const std::int64_t parentTotal = m_node->TotalBytes();
+    return BuildListRows(m_node);
+}
+
+std::vector<std::shared_ptr<ListRowViewModel>>
+DirectoryNodeViewModel::BuildListRows(const std::shared_ptr<DirectoryNode>& directory)
+{
+    const std::int64_t parentTotal = directory->TotalBytes();
     const double divisor = parentTotal > 1 ? static_cast<double>(parentTotal) : 1.0;
 
     // Read every size once before sorting: the totals keep moving during a scan, and a sort
@@ -111,7 +117,7 @@ std::vector<std::shared_ptr<ListRowViewModel>> DirectoryNodeViewModel::ListRows(
         bool hasIssues;
     };
     std::vector<Subdirectory> subdirectories;
-    for (DirectoryNode* node : m_node->Subdirectories())
+    for (DirectoryNode* node : directory->Subdirectories())
         subdirectories.push_back(
             {node, node->TotalBytes(), node->TotalItems(), node->Issues() != nullptr});
     std::stable_sort(
@@ -124,7 +130,7 @@ std::vector<std::shared_ptr<ListRowViewModel>> DirectoryNodeViewModel::ListRows(
         std::int64_t bytes;
     };
     std::vector<File> files;
-    m_node->VisitFiles([&](const core::FileEntry& file) {
+    directory->VisitFiles([&](const core::FileEntry& file) {
         files.push_back({file.Name, file.SizeBytes});
     });
     std::stable_sort(files.begin(), files.end(),
@@ -134,12 +140,12 @@ std::vector<std::shared_ptr<ListRowViewModel>> DirectoryNodeViewModel::ListRows(
     auto block = std::make_shared<std::vector<ListRowViewModel>>();
     block->reserve(subdirectories.size() + files.size());
     for (const Subdirectory& s : subdirectories) {
-        block->emplace_back(s.node->Name(), m_node, std::shared_ptr<DirectoryNode>(m_node, s.node),
-                            s.bytes, s.items, static_cast<double>(s.bytes) * 100.0 / divisor, true,
-                            s.hasIssues);
+        block->emplace_back(s.node->Name(), directory,
+                            std::shared_ptr<DirectoryNode>(directory, s.node), s.bytes, s.items,
+                            static_cast<double>(s.bytes) * 100.0 / divisor, true, s.hasIssues);
     }
     for (File& f : files) {
-        block->emplace_back(std::move(f.name), m_node, nullptr, f.bytes, 1,
+        block->emplace_back(std::move(f.name), directory, nullptr, f.bytes, 1,
                             static_cast<double>(f.bytes) * 100.0 / divisor, false, false);
     }
 

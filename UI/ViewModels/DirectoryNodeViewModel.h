@@ -75,6 +75,11 @@ public:
     // The rows of the list pane for this directory, made anew on every call: subdirectories
     // first, then files, each group largest first (equal sizes keep the snapshot's order).
     std::vector<std::shared_ptr<ListRowViewModel>> ListRows() const;
+    // The same for any directory of a live tree (node shares the ownership of its root).
+    // Thread-safe: reads the tree only through snapshots and atomic totals, so a big list can
+    // be built on the thread pool.
+    static std::vector<std::shared_ptr<ListRowViewModel>>
+    BuildListRows(const std::shared_ptr<core::DirectoryNode>& node);
 
     // Re-reads the node: updates the child list when it was made ("Children"), announces the
     // totals and states that changed ("TotalBytes", "TotalItems", "TotalBytesFormatted",

@@ -1,15 +1,28 @@
 #include "UI/ViewModels/ListRowsModel.h"
 
+#include "Core/Model/DirectoryNode.h"
+#include "UI/Util/FatalErrorHandler.h"
+#include "UI/ViewModels/DirectoryNodeViewModel.h"
 #include "UI/ViewModels/ListRowViewModel.h"
 
+#include <QCollator>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QLocale>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <numeric>
 #include <string_view>
+#include <utility>
 
 namespace harkel::ui {
 namespace {
 
-using RowList = std::vector<ListRowsModel::RowPtr>;
+using RowPtr = ListRowsModel::RowPtr;
+using RowList = ListRowsModel::RowList;
 
 // An entry of one directory is its name and kind (a file and a subdirectory may share a name).
 bool SameEntry(const ListRowViewModel& a, const ListRowViewModel& b)
@@ -35,13 +48,13 @@ bool SameEntries(const RowList& a, const RowList& b)
 }
 
 // Where each entry of a row list stands: an open-addressing table of positions, so indexing a
-// list of hundreds of thousands of rows costs no allocation per row. The list must outlive it
-// unchanged.
+// list of hundreds of thousands of rows costs no allocation per row. Immutable once built.
 class EntryIndex
 {
 public:
-    explicit EntryIndex(const RowList& rows) : m_rows(rows)
+    explicit EntryIndex(std::shared_ptr<const RowList> list) : m_list(std::move(list))
     {
+        const RowList& rows = *m_list;
         const std::size_t capacity = std::bit_ceil(rows.size() * 2 + 2);
         m_mask = capacity - 1;
         m_slots.assign(capacity, Slot{});
@@ -61,12 +74,11 @@ public:
         for (std::size_t slot = hash & m_mask; m_slots[slot].position != Empty;
              slot = (slot + 1) & m_mask) {
             const Slot& s = m_slots[slot];
-            if (s.hash == hash && SameEntry(*m_rows[s.position], row))
+            if (s.hash == hash && SameEntry(*(*m_list)[s.position], row))
                 return static_cast<int>(s.position);
         }
         return -1;
     }
-    bool Contains(const ListRowViewModel& row) const { return Find(row) >= 0; }
 
 private:
     static constexpr std::uint32_t Empty = 0xffffffffu;
@@ -76,103 +88,287 @@ private:
         std::uint32_t position = Empty;
     };
 
-    const RowList& m_rows;
+    std::shared_ptr<const RowList> m_list;
     std::size_t m_mask = 0;
     std::vector<Slot> m_slots;
 };
 
-} // namespace
-
-ListRowsModel::ListRowsModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-ListRowsModel::~ListRowsModel() = default;
-
-void ListRowsModel::SetRows(std::vector<RowPtr> rows)
+// Sorts rows by a column, stable (equal keys keep their order in rows). Column -1 puts them
+// in their own order: subdirectories, then files, each largest first. Thread-safe: reads only
+// the rows' immutable members (never Name(), whose cache the UI thread may be filling).
+void SortRows(RowList& rows, int column, Qt::SortOrder order, const QLocale& locale)
 {
-    const bool sameDirectory =
-        !m_rows.empty() && !rows.empty() && m_rows.front()->Parent() == rows.front()->Parent();
-    if (sameDirectory) {
-        Merge(std::move(rows));
-    } else if (m_rows.empty() && !rows.empty()) {
-        beginInsertRows({}, 0, static_cast<int>(rows.size()) - 1);
-        m_rows = std::move(rows);
-        endInsertRows();
-    } else if (rows.empty() && !m_rows.empty()) {
-        beginRemoveRows({}, 0, static_cast<int>(m_rows.size()) - 1);
-        m_rows.clear();
-        endRemoveRows();
-    } else if (!rows.empty()) {
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
+    const bool descending = order == Qt::DescendingOrder;
+    std::vector<std::uint32_t> positions(rows.size());
+    std::iota(positions.begin(), positions.end(), 0u);
+    const auto sortBy = [&](const auto& keys, auto less) {
+        std::stable_sort(positions.begin(), positions.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return descending ? less(keys[b], keys[a]) : less(keys[a], keys[b]);
+        });
+    };
+    switch (column) {
+    case ListRowsModel::NameColumn: {
+        QCollator collator(locale);
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(rows.size());
+        for (const RowPtr& row : rows)
+            keys.push_back(
+                collator.sortKey(QFile::decodeName(QByteArray::fromStdString(row->NameBytes()))));
+        sortBy(keys, [](const QCollatorSortKey& a, const QCollatorSortKey& b) {
+            return a.compare(b) < 0;
+        });
+        break;
     }
+    case ListRowsModel::SizeColumn:
+    case ListRowsModel::ItemsColumn: {
+        std::vector<std::int64_t> keys;
+        keys.reserve(rows.size());
+        for (const RowPtr& row : rows)
+            keys.push_back(column == ListRowsModel::SizeColumn ? row->SizeBytes()
+                                                               : row->ListItemCount());
+        sortBy(keys, std::less<>());
+        break;
+    }
+    case ListRowsModel::PercentColumn: {
+        std::vector<double> keys;
+        keys.reserve(rows.size());
+        for (const RowPtr& row : rows)
+            keys.push_back(row->PercentOfParent());
+        sortBy(keys, std::less<>());
+        break;
+    }
+    default:
+        std::stable_sort(positions.begin(), positions.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const ListRowViewModel& x = *rows[a];
+            const ListRowViewModel& y = *rows[b];
+            if (x.IsDirectory() != y.IsDirectory())
+                return x.IsDirectory();
+            return x.SizeBytes() > y.SizeBytes();
+        });
+        break;
+    }
+    RowList sorted;
+    sorted.reserve(rows.size());
+    for (std::uint32_t position : positions)
+        sorted.push_back(std::move(rows[position]));
+    rows = std::move(sorted);
 }
 
-void ListRowsModel::Merge(std::vector<RowPtr> rows)
+// Lets a big list go on the pool: freeing 100,000s of rows costs milliseconds.
+void ReleaseLater(std::shared_ptr<const RowList> rows)
 {
-    if (SameEntries(m_rows, rows)) {
-        m_rows = std::move(rows);
-        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+    if (rows.use_count() != 1 || rows->size() <= ListRowsModel::SynchronousLimit)
+        return;
+    QThreadPool::globalInstance()->start([rows = std::move(rows)]() mutable { rows.reset(); });
+}
+
+const std::shared_ptr<const RowList>& EmptyRows()
+{
+    static const auto empty = std::make_shared<const RowList>();
+    return empty;
+}
+
+} // namespace
+
+// A list ready to be put in: sorted, compared with the list it replaces (base, identity only:
+// never dereferenced), and indexed by entry when the order changed.
+struct ListRowsModel::Prepared
+{
+    std::shared_ptr<const RowList> rows;
+    const RowList* base = nullptr;
+    bool sameOrder = false; // the same entries as base, in the same order
+    std::shared_ptr<const EntryIndex> index;
+
+    // Thread-safe: base must stay alive and unchanged for the call.
+    static Prepared Make(RowList rows, int column, Qt::SortOrder order, const QLocale& locale,
+                         const RowList& base)
+    {
+        SortRows(rows, column, order, locale);
+        Prepared prepared;
+        prepared.rows = std::make_shared<const RowList>(std::move(rows));
+        prepared.base = &base;
+        prepared.sameOrder = SameEntries(base, *prepared.rows);
+        if (!prepared.sameOrder)
+            prepared.index = std::make_shared<const EntryIndex>(prepared.rows);
+        return prepared;
+    }
+};
+
+ListRowsModel::ListRowsModel(QObject* parent) : QAbstractTableModel(parent), m_rows(EmptyRows()) {}
+
+ListRowsModel::~ListRowsModel()
+{
+    ReleaseLater(std::move(m_rows));
+}
+
+void ListRowsModel::ShowDirectory(std::shared_ptr<core::DirectoryNode> directory)
+{
+    if (directory && directory == m_directory) {
+        Reload();
         return;
     }
-    const EntryIndex wanted(rows);
-
-    // Vanished entries leave first, in blocks, from the back so earlier rows keep their place.
-    for (int i = rowCount() - 1; i >= 0; --i) {
-        if (wanted.Contains(*m_rows[static_cast<std::size_t>(i)]))
-            continue;
-        const int last = i;
-        while (i > 0 && !wanted.Contains(*m_rows[static_cast<std::size_t>(i - 1)]))
-            --i;
-        beginRemoveRows({}, i, last);
-        m_rows.erase(m_rows.begin() + i, m_rows.begin() + last + 1);
-        endRemoveRows();
+    m_directory = std::move(directory);
+    ++m_generation;
+    if (!m_rows->empty()) {
+        beginResetModel();
+        ReleaseLater(std::exchange(m_rows, EmptyRows()));
+        endResetModel();
     }
+    if (m_directory)
+        Rebuild();
+}
 
-    // Every entry left is wanted, so fewer rows than wanted means new entries: they join at
-    // the end, as one block.
-    if (m_rows.size() < rows.size()) {
-        const EntryIndex present(m_rows);
-        std::vector<RowPtr> added;
-        for (const RowPtr& row : rows) {
-            if (!present.Contains(*row))
-                added.push_back(row);
+void ListRowsModel::Reload()
+{
+    if (m_directory)
+        Rebuild();
+}
+
+void ListRowsModel::SetRows(RowList rows)
+{
+    m_directory.reset();
+    ++m_generation;
+    const bool otherDirectory =
+        !rows.empty() && !m_rows->empty() && rows.front()->Parent() != m_rows->front()->Parent();
+    if (otherDirectory) {
+        SortRows(rows, m_sortColumn, m_sortOrder, QLocale());
+        beginResetModel();
+        ReleaseLater(std::exchange(m_rows, std::make_shared<const RowList>(std::move(rows))));
+        endResetModel();
+        return;
+    }
+    Apply(Prepared::Make(std::move(rows), m_sortColumn, m_sortOrder, QLocale(), *m_rows));
+}
+
+void ListRowsModel::sort(int column, Qt::SortOrder order)
+{
+    column = column >= 0 && column < ColumnCount ? column : -1;
+    if (column == m_sortColumn && order == m_sortOrder)
+        return;
+    SetSortFields(column, order);
+    emit SortChanged(m_sortColumn, m_sortOrder);
+}
+
+void ListRowsModel::ApplySort(int column, Qt::SortOrder order)
+{
+    column = column >= 0 && column < ColumnCount ? column : -1;
+    if (column != m_sortColumn || order != m_sortOrder)
+        SetSortFields(column, order);
+}
+
+void ListRowsModel::SetSortFields(int column, Qt::SortOrder order)
+{
+    m_sortColumn = column;
+    m_sortOrder = order;
+    ++m_generation;
+    Rebuild();
+}
+
+void ListRowsModel::Rebuild()
+{
+    const std::size_t entries =
+        m_directory ? m_directory->SubdirectoryCount() + m_directory->FileCount() : m_rows->size();
+    if (entries > SynchronousLimit) {
+        if (m_jobRunning)
+            m_rebuildPending = true;
+        else
+            StartJob();
+        return;
+    }
+    // A job still running was started for an earlier state: drop its result.
+    ++m_generation;
+    m_rebuildPending = false;
+    RowList rows = m_directory ? DirectoryNodeViewModel::BuildListRows(m_directory) : *m_rows;
+    Apply(Prepared::Make(std::move(rows), m_sortColumn, m_sortOrder, QLocale(), *m_rows));
+    emit Loaded();
+}
+
+void ListRowsModel::StartJob()
+{
+    m_jobRunning = true;
+    m_rebuildPending = false;
+    const std::uint64_t generation = m_generation;
+    auto* watcher = new QFutureWatcher<Prepared>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        m_jobRunning = false;
+        try {
+            const Prepared prepared = watcher->result();
+            if (generation == m_generation) {
+                Apply(prepared);
+                emit Loaded();
+            }
+        } catch (...) {
+            FatalErrorHandler::Report(FatalErrorHandler::MainLoopSource(),
+                                      std::current_exception());
+            return;
         }
-        const int first = rowCount();
-        beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
-        m_rows.insert(m_rows.end(), added.begin(), added.end());
-        endInsertRows();
-    }
+        if (m_rebuildPending)
+            Rebuild();
+    });
+    // The job holds the current list (base) and the directory; both are immutable to it.
+    watcher->setFuture(
+        QtConcurrent::run([directory = m_directory, base = m_rows, column = m_sortColumn,
+                           order = m_sortOrder, locale = QLocale()] {
+            RowList rows = directory ? DirectoryNodeViewModel::BuildListRows(directory) : *base;
+            return Prepared::Make(std::move(rows), column, order, locale, *base);
+        }));
+}
 
-    // The same entries now; put them in the new list's order and take its values.
-    if (SameEntries(m_rows, rows)) {
-        m_rows = std::move(rows);
-        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+void ListRowsModel::Apply(const Prepared& prepared)
+{
+    std::shared_ptr<const RowList> old = m_rows;
+    const auto count = static_cast<int>(prepared.rows->size());
+    if (old->empty() && prepared.rows->empty())
         return;
+    if (old->empty()) {
+        beginInsertRows({}, 0, count - 1);
+        m_rows = prepared.rows;
+        endInsertRows();
+    } else if (prepared.rows->empty()) {
+        beginRemoveRows({}, 0, static_cast<int>(old->size()) - 1);
+        m_rows = prepared.rows;
+        endRemoveRows();
+    } else if (prepared.sameOrder && prepared.base == old.get()) {
+        m_rows = prepared.rows;
+        emit dataChanged(index(0, 0), index(count - 1, ColumnCount - 1));
+    } else {
+        const std::shared_ptr<const EntryIndex> entries =
+            prepared.index ? prepared.index : std::make_shared<const EntryIndex>(prepared.rows);
+        const auto hint = old->size() == prepared.rows->size()
+                              ? QAbstractItemModel::VerticalSortHint
+                              : QAbstractItemModel::NoLayoutChangeHint;
+        emit layoutAboutToBeChanged({}, hint);
+        const QModelIndexList persistent = persistentIndexList();
+        std::vector<int> targets;
+        targets.reserve(static_cast<std::size_t>(persistent.size()));
+        for (const QModelIndex& before : persistent)
+            targets.push_back(entries->Find(*(*old)[static_cast<std::size_t>(before.row())]));
+        m_rows = prepared.rows;
+        // Indexes into the new list can be made only once it is in place.
+        QModelIndexList after;
+        after.reserve(persistent.size());
+        for (qsizetype i = 0; i < persistent.size(); ++i) {
+            const int target = targets[static_cast<std::size_t>(i)];
+            after.append(target < 0 ? QModelIndex() : index(target, persistent[i].column()));
+        }
+        changePersistentIndexList(persistent, after);
+        emit layoutChanged({}, hint);
     }
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList persistent = persistentIndexList();
-    QModelIndexList moved;
-    moved.reserve(persistent.size());
-    for (const QModelIndex& old : persistent)
-        moved.append(
-            index(wanted.Find(*m_rows[static_cast<std::size_t>(old.row())]), old.column()));
-    m_rows = std::move(rows);
-    changePersistentIndexList(persistent, moved);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    ReleaseLater(std::move(old));
 }
 
 ListRowsModel::RowPtr ListRowsModel::RowAt(int row) const
 {
     if (row < 0 || row >= rowCount())
         return nullptr;
-    return m_rows[static_cast<std::size_t>(row)];
+    return (*m_rows)[static_cast<std::size_t>(row)];
 }
 
 int ListRowsModel::IndexOf(const ListRowViewModel& row) const
 {
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        const ListRowViewModel& candidate = *m_rows[i];
+    for (std::size_t i = 0; i < m_rows->size(); ++i) {
+        const ListRowViewModel& candidate = *(*m_rows)[i];
         if (&candidate == &row || (candidate.Parent() == row.Parent() && SameEntry(candidate, row)))
             return static_cast<int>(i);
     }
@@ -206,7 +402,7 @@ int ListRowsModel::ColumnForSortKey(const QString& key)
 
 int ListRowsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_rows->size());
 }
 
 int ListRowsModel::columnCount(const QModelIndex& parent) const
@@ -218,7 +414,7 @@ QVariant ListRowsModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const RowPtr& row = m_rows[static_cast<std::size_t>(index.row())];
+    const RowPtr& row = (*m_rows)[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:

@@ -1,6 +1,8 @@
 #include "UI/ViewModels/ListRowsModel.h"
 
 #include "Core/Model/DirectoryNode.h"
+#include "Support/Qt/QtPrinting.h"
+#include "Support/Qt/ViewModelTestSupport.h"
 #include "UI/ViewModels/DirectoryNodeViewModel.h"
 #include "UI/ViewModels/ListRowViewModel.h"
 
@@ -131,6 +133,104 @@ TEST(ListRowsModelTest, ColumnsShowTheRowTextsAndSortByRawValues)
     for (int column = 0; column < ListRowsModel::ColumnCount; ++column)
         EXPECT_EQ(ListRowsModel::ColumnForSortKey(ListRowsModel::SortKey(column)), column);
     EXPECT_EQ(ListRowsModel::ColumnForSortKey(QStringLiteral("Bogus")), -1);
+}
+
+} // namespace
+} // namespace harkel::ui
+
+namespace harkel::ui {
+namespace {
+
+TEST(ListRowsModelSortTest, TheModelSortsItselfAndAnnouncesOnlyTheUsersSort)
+{
+    auto root = std::make_shared<DirectoryNode>("/data", nullptr);
+    AddFile(root.get(), "B", 30);
+    AddFile(root.get(), "c", 10);
+    AddFile(root.get(), "a", 20);
+    DirectoryNode* d = root->GetOrAddSubdirectory("d");
+    AddFile(d, "f", 5);
+    AddFile(d, "g", 6);
+    const test::LocaleGuard english(QLocale(QLocale::English, QLocale::UnitedStates));
+    ListRowsModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy sorted(&model, &ListRowsModel::SortChanged);
+    model.ShowDirectory(root);
+    EXPECT_EQ(Names(model), (QStringList{"d", "B", "a", "c"}));
+
+    struct Case
+    {
+        int column;
+        Qt::SortOrder order;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {ListRowsModel::NameColumn, Qt::AscendingOrder, {"a", "B", "c", "d"}},
+        {ListRowsModel::SizeColumn, Qt::DescendingOrder, {"B", "a", "d", "c"}},
+        // Equal keys keep the rows' own order.
+        {ListRowsModel::ItemsColumn, Qt::AscendingOrder, {"B", "a", "c", "d"}},
+        {-1, Qt::AscendingOrder, {"d", "B", "a", "c"}},
+    };
+    for (const Case& c : cases) {
+        model.sort(c.column, c.order);
+        EXPECT_EQ(Names(model), c.names) << c.column;
+        ASSERT_FALSE(sorted.isEmpty());
+        EXPECT_EQ(sorted.takeLast(), (QVariantList{c.column, QVariant::fromValue(c.order)}));
+    }
+    model.sort(-1, Qt::AscendingOrder);
+    model.ApplySort(ListRowsModel::PercentColumn, Qt::AscendingOrder);
+    EXPECT_EQ(Names(model), (QStringList{"c", "d", "a", "B"}));
+    EXPECT_TRUE(sorted.isEmpty());
+    // The sort holds for the next directory.
+    model.ShowDirectory(std::shared_ptr<DirectoryNode>(root, d));
+    EXPECT_EQ(model.SortColumn(), ListRowsModel::PercentColumn);
+}
+
+// A list above the synchronous limit is built and sorted on the pool; the UI thread swaps the
+// result in, keeping the selected entry selected where the new order puts it.
+TEST(ListRowsModelSortTest, ABigDirectoryLoadsOnThePoolAndKeepsTheSelection)
+{
+    auto root = std::make_shared<DirectoryNode>("/big", nullptr);
+    std::vector<core::FileEntry> files;
+    const int count = static_cast<int>(ListRowsModel::SynchronousLimit) + 100;
+    std::int64_t total = 0;
+    for (int i = 0; i < count; ++i) {
+        files.push_back({"f" + std::to_string(i), 1000 + i, 0});
+        total += 1000 + i;
+    }
+    root->AddFiles(std::move(files));
+    root->Accumulate(total, count);
+
+    ListRowsModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QItemSelectionModel selection(&model);
+    QSignalSpy loaded(&model, &ListRowsModel::Loaded);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    model.ApplySort(ListRowsModel::SizeColumn, Qt::DescendingOrder);
+    model.ShowDirectory(root);
+    EXPECT_TRUE(model.IsLoading());
+    EXPECT_EQ(model.rowCount(), 0);
+    ASSERT_TRUE(loaded.wait(10000));
+    ASSERT_EQ(model.rowCount(), count);
+    EXPECT_EQ(model.RowAt(0)->NameBytes(), "f" + std::to_string(count - 1));
+    selection.select(model.index(10, 0),
+                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const std::string selected = model.RowAt(10)->NameBytes();
+    loaded.clear();
+
+    // Another file grows past all, twice while a load runs: the requests fold into one more.
+    ASSERT_TRUE(root->RemoveFile("f0"));
+    ASSERT_TRUE(root->TryAddFile({"f0", 1 << 30, 0}));
+    model.Reload();
+    model.Reload();
+    model.Reload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.IsLoading(); }, 10000));
+    EXPECT_LE(loaded.count(), 2);
+    EXPECT_EQ(model.RowAt(0)->NameBytes(), "f0");
+    const QModelIndexList rows = selection.selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].row(), 11);
+    EXPECT_EQ(model.RowAt(11)->NameBytes(), selected);
+    EXPECT_EQ(reset.count(), 0);
 }
 
 } // namespace

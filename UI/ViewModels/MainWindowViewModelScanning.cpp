@@ -1,0 +1,391 @@
+// MainWindowViewModel: opening, stopping and rescanning, drive statistics, the progress
+// hand-off and the refresh step.
+#include "Core/Model/DirectoryNode.h"
+#include "Core/Model/ScanProgress.h"
+#include "Core/Scanning/IMountEnumerator.h"
+#include "Core/Scanning/ScanOptions.h"
+#include "Core/Scanning/ScanSession.h"
+#include "UI/Util/AwaitCore.h"
+#include "UI/ViewModels/IDialogService.h"
+#include "UI/ViewModels/IFolderPicker.h"
+#include "UI/ViewModels/MainWindowViewModel.h"
+#include "UI/ViewModels/ScanIssuesBannerViewModel.h"
+#include "UI/ViewModels/ScanProgressViewModel.h"
+#include "UI/ViewModels/TreemapViewModel.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroFuture>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+namespace harkel::ui {
+namespace {
+
+// What OpenAsync learns about a folder on the thread pool before it sets a scan up.
+struct FolderProbe
+{
+    std::vector<core::MountInfo> Mounts; // real file systems below, to ask about
+    std::vector<std::string> AutoExcluded;
+    std::optional<std::int64_t> VolumeId;
+    std::optional<DriveStats> Stats;
+};
+
+// Where a path lies: its device and, where the kernel tells, the id of its mount (which also
+// tells a bind mount from the file system around it).
+struct MountPlace
+{
+    std::uint64_t Device = 0;
+    std::optional<std::uint64_t> MountId;
+
+    bool SameMount(const MountPlace& other) const
+    {
+        if (MountId && other.MountId)
+            return *MountId == *other.MountId;
+        return Device == other.Device;
+    }
+};
+
+std::optional<MountPlace> PlaceOf(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    MountPlace place{static_cast<std::uint64_t>(info.st_dev), std::nullopt};
+#ifdef STATX_MNT_ID
+    struct statx extended
+    {
+    };
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_MNT_ID, &extended) == 0 &&
+        (extended.stx_mask & STATX_MNT_ID))
+        place.MountId = extended.stx_mnt_id;
+#endif
+    return place;
+}
+
+// Resumes the awaiting coroutine from the event loop, after everything posted before.
+QCoro::Task<> NextEventLoopTurn()
+{
+    core::AsyncResultSource<void> turn;
+    core::AsyncResult<void> turned = turn.Result();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [turn]() mutable { turn.SetValue(); }, Qt::QueuedConnection);
+    co_await AwaitCore(std::move(turned));
+}
+
+} // namespace
+
+std::optional<std::string>
+MainWindowViewModel::AbsolutePathWithoutTrailingSeparators(const std::string& path)
+{
+    if (path.empty())
+        return std::nullopt;
+    std::error_code error;
+    std::string absolute = std::filesystem::absolute(path, error).lexically_normal().native();
+    if (error)
+        return std::nullopt;
+    while (absolute.size() > 1 && absolute.back() == '/')
+        absolute.pop_back();
+    return absolute;
+}
+
+std::optional<DriveStats> MainWindowViewModel::TryGetDriveStats(const std::string& folderPath)
+{
+    try {
+        const std::optional<std::string> folder = AbsolutePathWithoutTrailingSeparators(folderPath);
+        if (!folder)
+            return std::nullopt;
+        // The file system's root is where the mount changes on the way up from the real folder;
+        // the folder must be that very path (a link to a mount point is not the mount point).
+        std::error_code error;
+        const std::string real = std::filesystem::canonical(*folder, error).native();
+        if (error || real != *folder)
+            return std::nullopt;
+        if (real != "/") {
+            const std::optional<MountPlace> here = PlaceOf(real);
+            const std::optional<MountPlace> above =
+                PlaceOf(std::filesystem::path(real).parent_path().native());
+            if (!here || !above || here->SameMount(*above))
+                return std::nullopt;
+        }
+        struct statvfs info
+        {
+        };
+        if (::statvfs(real.c_str(), &info) != 0)
+            return std::nullopt;
+        const auto total =
+            static_cast<std::int64_t>(info.f_blocks) * static_cast<std::int64_t>(info.f_frsize);
+        const auto free =
+            static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
+        return DriveStats{total - free, free, total};
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+core::ScanOptions MainWindowViewModel::BuildScanOptions(std::vector<std::string> exclusions) const
+{
+    core::ScanOptions options;
+    options.ExcludedMountPaths = std::move(exclusions);
+    options.FollowSymlinks = m_config.FollowSymlinks;
+    options.CrossFilesystemBoundaries = m_config.CrossFilesystemBoundaries;
+    if (m_config.WorkerCountOverride && *m_config.WorkerCountOverride > 0)
+        options.WorkerCount = *m_config.WorkerCountOverride;
+    return options;
+}
+
+void MainWindowViewModel::PushFreeSpaceToTreemap()
+{
+    m_treemap->SetDriveTotalBytes(m_driveTotalBytes);
+    m_treemap->SetFreeSpaceBytes(m_freeSpaceVisible ? m_driveFreeBytes : std::nullopt);
+}
+
+void MainWindowViewModel::RaiseScanCommandStates()
+{
+    m_stopCommand->RaiseCanExecuteChanged();
+    m_rescanCommand->RaiseCanExecuteChanged();
+}
+
+void MainWindowViewModel::Stop()
+{
+    const std::shared_ptr<std::stop_source> source = std::exchange(m_scanCancellation, nullptr);
+    RaiseScanCommandStates();
+    if (source)
+        source->request_stop();
+}
+
+QCoro::Task<> MainWindowViewModel::StopAsync()
+{
+    Stop();
+    co_return;
+}
+
+QCoro::Task<> MainWindowViewModel::OpenAsync(std::string path,
+                                             std::shared_ptr<const core::IFileSystem> fileSystem,
+                                             std::optional<DriveStats> driveStats)
+{
+    QPointer<MainWindowViewModel> self(this);
+    Stop();
+
+    // The mounts, the volume id and the statistics each touch the file system, which can hang
+    // on a dead network mount: all on the pool. A failure leaves its part empty.
+    QFuture<FolderProbe> probing = QtConcurrent::run(
+        [path, askMounts = m_dialogs != nullptr, readStats = !driveStats,
+         createEnumerator = m_platform.CreateMountEnumerator,
+         resolveVolumeId = m_platform.ResolveVolumeId, getDriveStats = m_platform.GetDriveStats] {
+            FolderProbe probe;
+            try {
+                const std::unique_ptr<core::IMountEnumerator> mounts = createEnumerator();
+                if (askMounts)
+                    probe.Mounts = mounts->EnumerateUnder(path);
+                probe.AutoExcluded = mounts->EnumerateAutoExcludedUnder(path);
+            } catch (...) {
+                probe.Mounts.clear();
+                probe.AutoExcluded.clear();
+            }
+            try {
+                probe.VolumeId = resolveVolumeId(path);
+            } catch (...) {
+            }
+            if (readStats) {
+                try {
+                    probe.Stats = getDriveStats(path);
+                } catch (...) {
+                }
+            }
+            return probe;
+        });
+    FolderProbe probe = co_await probing;
+    if (!self)
+        co_return;
+
+    std::vector<std::string> exclusions = std::move(probe.AutoExcluded);
+    if (m_dialogs && !probe.Mounts.empty()) {
+        const std::shared_ptr<IDialogService> dialogs = m_dialogs;
+        QCoro::Task<std::optional<std::vector<std::string>>> asking =
+            dialogs->SelectMountsAsync(std::move(probe.Mounts));
+        const std::optional<std::vector<std::string>> unchecked = co_await asking;
+        // Cancelled: the previous scan stays stopped and shown.
+        if (!self || !unchecked)
+            co_return;
+        exclusions.insert(exclusions.end(), unchecked->begin(), unchecked->end());
+    }
+
+    m_scanRoot = path;
+    auto cancellation = std::make_shared<std::stop_source>();
+    m_scanCancellation = cancellation;
+    RaiseScanCommandStates();
+    UnsubscribeProgress();
+    m_banner->ResetForNewScan();
+    m_hasRefreshedThisScan = false;
+    m_lastRefreshTick = 0;
+
+    auto session = std::make_shared<core::ScanSession>(
+        path, std::move(fileSystem), BuildScanOptions(std::move(exclusions)), probe.VolumeId);
+    const core::ScanSession* const sessionId = session.get();
+    const std::uint64_t serial = m_nextSessionSerial++;
+    // A replaced session whose run goes on stays in m_runningSessions until its run ends.
+    m_currentSession = session;
+    m_currentSessionSerial = serial;
+    m_runningSessions.push_back(session);
+    // Raised on the session's own thread: only a post. The destructor joins every session
+    // before this object goes, so the post never targets a dead receiver.
+    m_progressToken =
+        session->ProgressChanged.Subscribe([this, serial](const core::ScanProgress& r) {
+            QMetaObject::invokeMethod(
+                this, [this, serial, r] { OnProgress(serial, r); }, Qt::QueuedConnection);
+        });
+
+    SetRootNode(session->Root());
+    SetRootNodeViewModel(std::make_shared<DirectoryNodeViewModel>(session->Root()));
+    m_history.clear();
+    m_historyIndex = -1;
+    SetSelectedNode(m_rootNodeViewModel);
+    m_progress->NotifyIdle();
+
+    const std::optional<DriveStats> stats = driveStats ? driveStats : probe.Stats;
+    m_progress->SetExpectedTotalBytes(stats && stats->UsedBytes > 0
+                                          ? std::optional<std::int64_t>(stats->UsedBytes)
+                                          : std::nullopt);
+    m_driveFreeBytes = stats ? std::optional<std::int64_t>(stats->FreeBytes) : std::nullopt;
+    m_driveTotalBytes = stats ? std::optional<std::int64_t>(stats->TotalBytes) : std::nullopt;
+    m_progress->SetDriveFreeBytes(m_driveFreeBytes);
+    m_progress->SetDriveTotalBytes(m_driveTotalBytes);
+    PushFreeSpaceToTreemap();
+
+    std::exception_ptr failure;
+    try {
+        core::AsyncResult<core::ScanResult> run = session->RunAsync(cancellation->get_token());
+        // This frame must not keep the session: only this object's destructor may end it last,
+        // after which nothing of the scan calls back.
+        session.reset();
+        // A run that already ended posted its last report just before: let it arrive first.
+        const bool ended = run.IsReady();
+        co_await AwaitCore(std::move(run));
+        if (ended) {
+            QCoro::Task<> turn = NextEventLoopTurn();
+            co_await turn;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+
+    ReleaseEndedSession(sessionId);
+    m_refreshDirty->store(true, std::memory_order_seq_cst);
+    TickRefresh(true);
+    if (m_currentSessionSerial == serial)
+        m_progress->NotifyCompleted();
+    if (m_scanCancellation == cancellation) {
+        m_scanCancellation.reset();
+        RaiseScanCommandStates();
+    }
+    cancellation.reset();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void MainWindowViewModel::UnsubscribeProgress()
+{
+    if (m_currentSession && m_progressToken)
+        m_currentSession->ProgressChanged.Unsubscribe(m_progressToken);
+    m_progressToken = 0;
+}
+
+void MainWindowViewModel::ReleaseEndedSession(const core::ScanSession* session)
+{
+    // Its threads have ended; a replaced session is freed here (a quick join).
+    std::erase_if(m_runningSessions, [session](const auto& s) { return s.get() == session; });
+}
+
+void MainWindowViewModel::OnProgress(std::uint64_t session, const core::ScanProgress& report)
+{
+    if (session != m_currentSessionSerial)
+        return;
+    m_progress->NotifyProgress(report);
+    m_banner->NotifyProgress(report);
+}
+
+QCoro::Task<> MainWindowViewModel::RescanAsync()
+{
+    if (!m_scanRoot)
+        co_return;
+    QCoro::Task<> opening = OpenAsync(*m_scanRoot, m_platform.CreateRealFileSystem());
+    co_await opening;
+}
+
+QCoro::Task<> MainWindowViewModel::OpenViaPickerAsync()
+{
+    QPointer<MainWindowViewModel> self(this);
+    const std::unique_ptr<IFolderPicker> picker = m_folderPickerFactory();
+    QCoro::Task<std::optional<std::string>> picking = picker->PickAsync();
+    const std::optional<std::string> folder = co_await picking;
+    if (!self || !folder)
+        co_return;
+    QCoro::Task<> opening = OpenAsync(*folder, m_platform.CreateRealFileSystem());
+    co_await opening;
+}
+
+QCoro::Task<> MainWindowViewModel::OpenDiskAsync()
+{
+    if (!m_dialogs)
+        co_return;
+    QPointer<MainWindowViewModel> self(this);
+    const std::shared_ptr<IDialogService> dialogs = m_dialogs;
+    QFuture<std::vector<core::MountInfo>> listing =
+        QtConcurrent::run([createEnumerator = m_platform.CreateMountEnumerator] {
+            try {
+                return createEnumerator()->EnumerateAll();
+            } catch (...) {
+                return std::vector<core::MountInfo>();
+            }
+        });
+    std::vector<core::MountInfo> disks = co_await listing;
+    if (!self)
+        co_return;
+    if (disks.empty()) {
+        QCoro::Task<> showing = dialogs->ShowErrorAsync(
+            QStringLiteral("No disks found"),
+            QStringLiteral(
+                "Couldn't enumerate any mounted disks. Use 'Open' to pick a folder instead."));
+        co_await showing;
+        co_return;
+    }
+    QCoro::Task<std::optional<std::string>> picking = dialogs->PickDiskAsync(std::move(disks));
+    const std::optional<std::string> disk = co_await picking;
+    if (!self || !disk)
+        co_return;
+    QCoro::Task<> opening = OpenAsync(*disk, m_platform.CreateRealFileSystem());
+    co_await opening;
+}
+
+void MainWindowViewModel::TickRefresh(bool force)
+{
+    if (!m_refreshDirty->load(std::memory_order_seq_cst))
+        return;
+    if (!force && m_scanCancellation) {
+        const std::int64_t now = m_platform.MonotonicMilliseconds();
+        if (m_hasRefreshedThisScan && now - m_lastRefreshTick < m_refreshThrottleMs)
+            return;
+        m_hasRefreshedThisScan = true;
+        m_lastRefreshTick = now;
+    }
+    // Cleared before reading the tree, so a change made meanwhile is caught by a later tick.
+    m_refreshDirty->store(false, std::memory_order_seq_cst);
+    if (m_rootNodeViewModel)
+        m_rootNodeViewModel->RefreshTreeBranch();
+    if (m_selectedNode)
+        m_selectedNode->Refresh();
+    if (m_listRoot && m_listRoot != m_selectedNode)
+        m_listRoot->Refresh();
+    m_treemap->SetScanGeneration(m_treemap->ScanGeneration() + 1);
+}
+
+} // namespace harkel::ui

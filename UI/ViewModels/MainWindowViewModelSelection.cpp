@@ -1,0 +1,205 @@
+// MainWindowViewModel: the selection shared by the tree, the list and the treemap; the history;
+// the list pane's directory and sort.
+#include "Core/Model/DirectoryNode.h"
+#include "UI/ViewModels/ListRowViewModel.h"
+#include "UI/ViewModels/ListRowsModel.h"
+#include "UI/ViewModels/MainWindowViewModel.h"
+#include "UI/ViewModels/TreemapViewModel.h"
+
+namespace harkel::ui {
+namespace {
+
+// Sets a flag for the life of a scope, also when the scope is left by an exception.
+class FlagScope
+{
+public:
+    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+void MainWindowViewModel::SetSelectedNode(DirectoryNodeViewModel::Ptr value)
+{
+    if (value == m_selectedNode)
+        return;
+    m_selectedNode = std::move(value);
+    OnPropertyChanged(QStringLiteral("SelectedNode"));
+    m_upCommand->RaiseCanExecuteChanged();
+
+    // A directory row of the list moves the tree's selection: the treemap outlines it, and
+    // its root, the selected row, the history and the list stay.
+    if (m_isSyncingListSelection) {
+        m_treemap->SetHighlightedNode(m_selectedNode ? m_selectedNode->Node() : nullptr);
+        return;
+    }
+    m_treemap->SetCurrentRoot(m_selectedNode);
+    // Also when the root stays (the tree comes back from an outlined row to the list's root).
+    m_treemap->SetHighlightedNode(nullptr);
+    SetSelectedItem(m_selectedNode);
+    PushHistory(m_selectedNode);
+    SetListRoot(m_selectedNode);
+}
+
+void MainWindowViewModel::SetSelectedItem(ItemPtr value)
+{
+    if (value == m_selectedItem)
+        return;
+    m_selectedItem = std::move(value);
+    OnPropertyChanged(QStringLiteral("SelectedItem"));
+    RaiseItemCommandStates();
+    OnPropertyChanged(QStringLiteral("SelectedItemIsFile"));
+    SyncListDirectorySelection(m_selectedItem);
+}
+
+bool MainWindowViewModel::SelectedItemIsFile() const
+{
+    const auto* row = dynamic_cast<const ListRowViewModel*>(m_selectedItem.get());
+    return row && !row->IsDirectory();
+}
+
+void MainWindowViewModel::RaiseItemCommandStates()
+{
+    m_deleteCommand->RaiseCanExecuteChanged();
+    m_openFileCommand->RaiseCanExecuteChanged();
+    m_openFolderCommand->RaiseCanExecuteChanged();
+    m_propertiesCommand->RaiseCanExecuteChanged();
+    m_copyPathCommand->RaiseCanExecuteChanged();
+}
+
+void MainWindowViewModel::SyncListDirectorySelection(const ItemPtr& item)
+{
+    if (m_isSyncingListSelection || !item)
+        return;
+    const auto* row = dynamic_cast<const ListRowViewModel*>(item.get());
+    if (!row || !row->Node())
+        return;
+    DirectoryNodeViewModel::Ptr wrapper = FindWrapperByPath(row->Node(), true);
+    if (!wrapper)
+        return;
+    const FlagScope syncing(m_isSyncingListSelection);
+    SetSelectedNode(std::move(wrapper));
+}
+
+DirectoryNodeViewModel::Ptr MainWindowViewModel::FindWrapperByPath(const NodePtr& node, bool expand)
+{
+    if (!m_rootNodeViewModel || !node)
+        return nullptr;
+    // The chain from the node up to the top; walked top first.
+    std::vector<core::DirectoryNode*> chain;
+    for (core::DirectoryNode* step = node.get(); step; step = step->Parent())
+        chain.push_back(step);
+    // The top must be this scan's root (a node of an older tree is not found).
+    if (chain.back() != m_rootNodeViewModel->Node().get())
+        return nullptr;
+    chain.pop_back();
+    DirectoryNodeViewModel::Ptr wrapper = m_rootNodeViewModel;
+    while (!chain.empty()) {
+        if (expand)
+            wrapper->SetIsExpanded(true);
+        const core::DirectoryNode* next = chain.back();
+        chain.pop_back();
+        DirectoryNodeViewModel::Ptr match;
+        for (const DirectoryNodeViewModel::Ptr& child : wrapper->Children()) {
+            if (child->Node().get() == next) {
+                match = child;
+                break;
+            }
+        }
+        // Not in the child list yet (added by the scan since the last refresh).
+        if (!match)
+            return nullptr;
+        wrapper = std::move(match);
+    }
+    return wrapper;
+}
+
+void MainWindowViewModel::SetSelectionFromTreemap(const NodePtr& node)
+{
+    if (DirectoryNodeViewModel::Ptr wrapper = FindWrapperByPath(node, false))
+        SetSelectedNode(std::move(wrapper));
+}
+
+void MainWindowViewModel::PushHistory(const DirectoryNodeViewModel::Ptr& node)
+{
+    if (m_isNavigatingHistory || !node)
+        return;
+    if (m_historyIndex >= 0 && m_history[static_cast<std::size_t>(m_historyIndex)] == node)
+        return;
+    m_history.erase(m_history.begin() + (m_historyIndex + 1), m_history.end());
+    m_history.push_back(node);
+    m_historyIndex = static_cast<int>(m_history.size()) - 1;
+}
+
+void MainWindowViewModel::NavigateBack()
+{
+    if (m_historyIndex > 0)
+        Navigate(m_historyIndex - 1);
+}
+
+void MainWindowViewModel::NavigateForward()
+{
+    if (m_historyIndex < static_cast<int>(m_history.size()) - 1)
+        Navigate(m_historyIndex + 1);
+}
+
+void MainWindowViewModel::Navigate(int historyIndex)
+{
+    const FlagScope navigating(m_isNavigatingHistory);
+    m_historyIndex = historyIndex;
+    // The stored wrapper itself, even when a refresh has since replaced it in its parent.
+    SetSelectedNode(m_history[static_cast<std::size_t>(historyIndex)]);
+}
+
+void MainWindowViewModel::SetListRoot(DirectoryNodeViewModel::Ptr value)
+{
+    if (value == m_listRoot)
+        return;
+    disconnect(m_listRootConnection);
+    m_listRoot = std::move(value);
+    if (m_listRoot) {
+        // The list root's entries or total moved: merge the live rows in.
+        m_listRootConnection = connect(m_listRoot.get(), &ViewModelBase::PropertyChanged, this,
+                                       [this](const QString& name) {
+                                           if (name == QLatin1String("ListRows"))
+                                               m_listRows->Reload();
+                                       });
+    }
+    OnPropertyChanged(QStringLiteral("ListRoot"));
+    RebuildListRowsView();
+}
+
+void MainWindowViewModel::RebuildListRowsView()
+{
+    // Every new list starts from the saved sort.
+    const int column =
+        m_config.ListSortColumn ? ListRowsModel::ColumnForSortKey(*m_config.ListSortColumn) : -1;
+    m_listRows->ApplySort(column,
+                          m_config.ListSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    m_listRows->ShowDirectory(m_listRoot ? m_listRoot->Node() : nullptr);
+    OnPropertyChanged(QStringLiteral("ListRowsView"));
+}
+
+void MainWindowViewModel::OnListSortChanged(int column, Qt::SortOrder order)
+{
+    // No sort saves an absent column with the default direction.
+    std::optional<QString> key;
+    bool descending = true;
+    if (column >= 0) {
+        key = ListRowsModel::SortKey(column);
+        descending = order == Qt::DescendingOrder;
+    }
+    if (key == m_config.ListSortColumn && descending == m_config.ListSortDescending)
+        return;
+    m_config = m_config.WithListSortColumn(key).WithListSortDescending(descending);
+    SaveConfig();
+    OnPropertyChanged(QStringLiteral("ListSortColumn"));
+    OnPropertyChanged(QStringLiteral("ListSortDescending"));
+}
+
+} // namespace harkel::ui
