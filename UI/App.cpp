@@ -60,7 +60,9 @@ void App::OnFrameworkInitializationCompleted()
         return;
     m_themeManager = std::make_unique<harkel::ui::ThemeManager>(m_resources, m_userThemesDirectory);
     ApplyConfiguredLook(UserConfig::Load(m_configPath));
-    m_mainWindow = std::make_unique<harkel::ui::MainWindow>();
+    harkel::ui::MainWindow::Environment environment;
+    environment.ConfigPath = m_configPath; // the settings file this App read
+    m_mainWindow = std::make_unique<harkel::ui::MainWindow>(std::move(environment));
     m_mainWindow->show();
 }
 

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QLocale;
 
@@ -52,6 +54,11 @@ public:
     // Failures of steps 3 and 4 are silent: the look stays as it was before the failed step.
     void OnFrameworkInitializationCompleted();
 
+    // The command line after the program's path, as its bytes; the main window takes its folder
+    // and test options from it. Empty unless set before start-up.
+    const std::vector<std::string>& Arguments() const { return m_arguments; }
+    void SetArguments(std::vector<std::string> arguments) { m_arguments = std::move(arguments); }
+
     // The run's theme manager; null until start-up made it.
     harkel::ui::ThemeManager* ThemeManager() const { return m_themeManager.get(); }
     // The main window; null until start-up made it.
@@ -66,6 +73,7 @@ private:
     ApplicationResources& m_resources;
     QString m_configPath;
     QString m_userThemesDirectory;
+    std::vector<std::string> m_arguments;
     std::unique_ptr<ApplicationStyler> m_styler; // outlives the main window
     std::unique_ptr<harkel::ui::ThemeManager> m_themeManager;
     std::unique_ptr<harkel::ui::MainWindow> m_mainWindow;

@@ -25,8 +25,8 @@ BreadcrumbBar::BreadcrumbBar(QWidget* parent)
     m_layout->setContentsMargins(8, 4, 8, 4);
     m_layout->setSpacing(4);
     m_layout->addStretch();
-    m_row->setAutoFillBackground(false);
     setWidget(m_row);
+    m_row->setAutoFillBackground(false); // after setWidget, which turns it on: the pane shows
     viewport()->setAutoFillBackground(false);
 }
 
@@ -61,6 +61,9 @@ void BreadcrumbBar::SetSegments(const std::vector<BreadcrumbSegment>& segments)
         StyleClass::Add(separator, StyleClass::Muted);
         separator->setAccessibleName(QStringLiteral("separator"));
         m_layout->addWidget(separator);
+        // Shown now rather than by the layout's later show, so the height below counts them.
+        button->show();
+        separator->show();
     }
     m_layout->addStretch();
     updateGeometry();

@@ -37,6 +37,18 @@ DirectoryNodeViewModel* DirectoryTreeModel::WrapperAt(const QModelIndex& index)
                            : nullptr;
 }
 
+DirectoryNodeViewModel::Ptr DirectoryTreeModel::WrapperPtrAt(const QModelIndex& index) const
+{
+    DirectoryNodeViewModel* wrapper = WrapperAt(index);
+    if (!wrapper)
+        return nullptr;
+    if (DirectoryNodeViewModel* parentWrapper = wrapper->ParentViewModel())
+        return parentWrapper->Children()[static_cast<std::size_t>(wrapper->Row())];
+    const auto root = std::find_if(m_roots.begin(), m_roots.end(),
+                                   [wrapper](const auto& r) { return r.get() == wrapper; });
+    return root == m_roots.end() ? nullptr : *root;
+}
+
 bool DirectoryTreeModel::IsFetched(const DirectoryNodeViewModel* wrapper) const
 {
     return m_fetched.contains(wrapper);
@@ -264,6 +276,11 @@ QVariant DirectoryTreeModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+QVariant DirectoryTreeModel::headerData(int, Qt::Orientation, int) const
+{
+    return {};
 }
 
 Qt::ItemFlags DirectoryTreeModel::flags(const QModelIndex& index) const

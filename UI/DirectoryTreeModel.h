@@ -47,6 +47,9 @@ public:
     const std::vector<DirectoryNodeViewModel::Ptr>& Roots() const { return m_roots; }
 
     static DirectoryNodeViewModel* WrapperAt(const QModelIndex& index);
+    // The same wrapper as a shared pointer (its parent wrapper, or the roots, hold it); null for
+    // an invalid index.
+    DirectoryNodeViewModel::Ptr WrapperPtrAt(const QModelIndex& index) const;
     // The index of a wrapper of this model's tree; with fetch, the child lists of its ancestors
     // are fetched as needed. Invalid for a wrapper outside the tree (dropped, or of older roots)
     // or, without fetch, in a branch not fetched yet.
@@ -64,6 +67,9 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Nothing: the one column has no header to show (nor to be read out as "1").
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 signals:

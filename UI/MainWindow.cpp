@@ -1,30 +1,249 @@
+// The main window's construction: its services and view model, the lookups of its named parts,
+// and the handlers of what bindings cannot express.
 #include "UI/MainWindow.h"
 
-#include <QShowEvent>
+#include "Core/Model/DirectoryNode.h"
+#include "UI/App.h"
+#include "UI/DirectoryTreeModel.h"
+#include "UI/Util/DeferredPlatformShell.h"
+#include "UI/Util/QtClipboard.h"
+#include "UI/Util/Widgets/QtFolderPicker.h"
+#include "UI/Util/Widgets/DataGridSelectionBridge.h"
+#include "UI/Util/Widgets/TreeViewScrollLock.h"
+#include "UI/Util/FakeScanArgs.h"
+#include "UI/ViewModels/FileOpsService.h"
+#include "UI/ViewModels/ListRowViewModel.h"
+#include "UI/ViewModels/ListRowsModel.h"
+#include "UI/ViewModels/MainWindowViewModel.h"
+#include "UI/ViewModels/ScanProgressViewModel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QTableView>
+#include <QTreeView>
+#include <QWindow>
+
+#include <functional>
 
 namespace harkel::ui {
+namespace {
 
-struct MainWindow::PlanScan
+// The mouse's back and forward buttons over a window: a press runs the action and is taken, so
+// that a view under the pointer does not also select what lies there (its double-click is taken
+// too). Watches the application's events: pressed over a child, the press goes to that child.
+class HistoryButtonFilter final : public QObject
 {
+public:
+    HistoryButtonFilter(QWidget* window, std::function<void(bool back)> action)
+        : QObject(window), m_window(window), m_action(std::move(action))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress &&
+            event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        const bool back = mouse->button() == Qt::BackButton;
+        if (!back && mouse->button() != Qt::ForwardButton)
+            return false;
+        if (!Targets(watched))
+            return false;
+        if (event->type() == QEvent::MouseButtonPress) {
+            // Both pressed at once: back.
+            m_action(back || (mouse->buttons() & Qt::BackButton));
+        }
+        return true;
+    }
+
+private:
+    bool Targets(QObject* watched) const
+    {
+        if (const auto* widget = qobject_cast<const QWidget*>(watched))
+            return widget->window() == m_window;
+        return watched == m_window->windowHandle();
+    }
+
+    QWidget* m_window;
+    std::function<void(bool back)> m_action;
 };
+
+std::vector<std::string> ArgumentsOf(const MainWindow::Environment& environment)
+{
+    if (environment.Arguments)
+        return *environment.Arguments;
+    const App* app = App::Current();
+    return app ? app->Arguments() : std::vector<std::string>();
+}
+
+} // namespace
 
 MainWindow::MainWindow() : MainWindow(Environment{}) {}
 
 MainWindow::MainWindow(Environment environment) : m_environment(std::move(environment))
 {
+    // 1. The widgets.
     BuildLayout();
+
+    // 2. The platform shell; its desktop probes run on a thread of their own.
+    m_shell = m_environment.Shell ? m_environment.Shell
+                                  : std::make_shared<DeferredPlatformShell>();
+    // 3. The dialogs.
+    m_dialogs = m_environment.Dialogs;
+    // 4. The clipboard.
+    m_clipboard =
+        m_environment.Clipboard ? m_environment.Clipboard : std::make_shared<QtClipboard>();
+    // 5. The file operations.
+    m_fileOps = std::make_shared<FileOpsService>(m_shell, m_dialogs, m_clipboard);
+    // 6. A folder picker over this window per Open.
+    auto folderPickers = [this]() -> std::unique_ptr<IFolderPicker> {
+        return std::make_unique<QtFolderPicker>(this);
+    };
+    // 7. The exit after an elevated relaunch: the event loop ends with 0.
+    auto exit = [] { QCoreApplication::exit(0); };
+    // 8. The theme manager.
+    ThemeManager* themes = m_environment.Themes;
+    if (!themes && App::Current())
+        themes = App::Current()->ThemeManager();
+    // 9. The view model, which loads the settings itself.
+    m_viewModel = new MainWindowViewModel(std::move(folderPickers), std::nullopt, m_fileOps,
+                                          m_dialogs, m_shell, std::move(exit), themes,
+                                          m_environment.ConfigPath, {}, this);
+    Bind();
+
+    // 10 to 19.
+    Wire();
+
+    // 20 and 21.
+    PrepareFirstScan(ArgumentsOf(m_environment));
 }
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::showEvent(QShowEvent* event)
+void MainWindow::Wire()
 {
-    QMainWindow::showEvent(event);
+    auto* tree = FindPart<QTreeView>(this, "TreeView", QStringLiteral("TreePane"));
+    TreeViewScrollLock::Attach(tree);
+
+    auto* status = FindPart<QLabel>(this, "TextBlock", QStringLiteral("StatusTextBlock"));
+    status->installEventFilter(this);
+    connect(m_viewModel->Progress(), &ViewModelBase::PropertyChanged, this,
+            [this](const QString& name) {
+                // Read when the update runs, not when the count was announced.
+                if (name == QLatin1String("IssueCount"))
+                    QMetaObject::invokeMethod(this, &MainWindow::UpdateStatusCursor,
+                                              Qt::QueuedConnection);
+            });
+
+    auto* columns = FindPart<QSplitter>(this, "Grid", QStringLiteral("ContentColumns"));
+    connect(columns, &QSplitter::splitterMoved, this, &MainWindow::OnSplitterMoved);
+
+    new HistoryButtonFilter(this, [this](bool back) {
+        if (back)
+            m_viewModel->NavigateBack();
+        else
+            m_viewModel->NavigateForward();
+    });
+
+    auto* treemap = FindPart<QWidget>(this, "TreemapControl", QStringLiteral("TreemapHost"));
+    auto* resetZoom =
+        FindPart<QAbstractButton>(this, "Button", QStringLiteral("ResetZoomButton"));
+    Q_UNUSED(treemap);
+    Q_UNUSED(resetZoom);
+
+    // Right presses are seen before the view handles them, so the item under the pointer is
+    // the selection by the time the context menu opens.
+    tree = FindPart<QTreeView>(this, "TreeView", QStringLiteral("TreePane"));
+    tree->viewport()->installEventFilter(this);
+
+    auto* list = FindPart<QTableView>(this, "DataGrid", QStringLiteral("ListPane"));
+    DataGridSelectionBridge::Attach(list, m_viewModel);
+    list->viewport()->installEventFilter(this);
+
+    connect(tree, &QWidget::customContextMenuRequested, this,
+            [this, tree](const QPoint& position) { ShowItemContextMenu(tree, position); });
+    connect(list, &QWidget::customContextMenuRequested, this,
+            [this, list](const QPoint& position) { ShowItemContextMenu(list, position); });
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::RightButton)
+            break;
+        if (watched == m_tree->viewport())
+            OnTreeRightPress(mouse->position().toPoint());
+        else if (watched == m_list->viewport())
+            OnListRightPress(mouse->position().toPoint());
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (watched == m_statusText)
+            OnStatusReleased();
+        break;
+    default:
+        break;
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::UpdateStatusCursor()
+{
+    if (m_viewModel->Progress()->IssueCount() > 0)
+        m_statusText->setCursor(Qt::PointingHandCursor);
+    else
+        m_statusText->unsetCursor();
+}
+
+void MainWindow::OnStatusReleased()
+{
+    // The command's own test is not asked: the count decides.
+    if (m_viewModel->Progress()->IssueCount() > 0)
+        m_viewModel->ShowScanIssuesCommand()->Execute();
+}
+
+void MainWindow::OnSplitterMoved()
+{
+    // Only pixel widths are the user's: a star column (a lone pane) or a hidden one reports
+    // nothing.
+    if (m_viewModel->TreeColumnWidth().IsPixel() && m_treePane->isVisible())
+        m_viewModel->NotifyTreePaneWidthChanged(m_treePane->width());
+    if (m_viewModel->ListColumnWidth().IsPixel() && m_listPane->isVisible())
+        m_viewModel->NotifyListPaneWidthChanged(m_listPane->width());
+}
+
+void MainWindow::OnTreeRightPress(const QPoint& position)
+{
+    const QModelIndex index = m_tree->indexAt(position);
+    if (DirectoryNodeViewModel::Ptr wrapper = m_treeModel->WrapperPtrAt(index))
+        m_viewModel->SetSelectedNode(std::move(wrapper));
+}
+
+void MainWindow::OnListRightPress(const QPoint& position)
+{
+    const QModelIndex index = m_list->indexAt(position);
+    if (auto row = index.data(ListRowsModel::RowRole).value<ListRowsModel::RowPtr>())
+        m_viewModel->SetSelectedItem(std::move(row));
+}
+
+void MainWindow::ShowItemContextMenu(QWidget* view, const QPoint& position)
+{
+    // The tree and the list have the menu on their items only.
+    auto* itemView = qobject_cast<QAbstractItemView*>(view);
+    if (itemView && !itemView->indexAt(position).isValid())
+        return;
+    const QPoint global = itemView ? itemView->viewport()->mapToGlobal(position)
+                                   : view->mapToGlobal(position);
+    m_itemContextMenu->popup(global);
 }
 
 } // namespace harkel::ui

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QAction;
+class QFrame;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -26,10 +28,12 @@ namespace harkel::ui {
 
 class BreadcrumbBar;
 class DirectoryTreeModel;
+class FileOpsService;
 class IClipboard;
 class IDialogService;
 class MainWindowViewModel;
 class ThemeManager;
+struct FakeScanArgs;
 
 // The program's one main window; closing it ends the program.
 //
@@ -42,13 +46,13 @@ class ThemeManager;
 // pickers) and the view model itself, and once it is first shown starts the first scan from the
 // command line: the plan of "--fake-scan", else the first argument that names a directory.
 //
-// Its code is split by concern: MainWindow.cpp (construction and services), MainWindowLayout.cpp
-// (the widgets), MainWindowBindings.cpp (the view model's properties and commands on them),
-// MainWindowWiring.cpp (what bindings cannot express: pointer buttons, splitters, the tree's
-// model and scrolling, the list's selection) and MainWindowFirstScan.cpp.
+// Its code is split by concern: MainWindow.cpp (construction, services, and the handlers of
+// what bindings cannot express: pointer buttons, the status text, splitter drags, right presses
+// in the tree and the list, the treemap's secondary click), MainWindowLayout.cpp (the widgets),
+// MainWindowBindings.cpp (the view model's properties and commands on the widgets) and
+// MainWindowFirstScan.cpp.
 //
-// UI thread only. Owns the view model; destroying the window stops a running scan and joins its
-// threads.
+// UI thread only. Owns the view model (a child).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -57,7 +61,7 @@ public:
     // What the window builds on; empty members take the real thing. Tests replace them.
     struct Environment
     {
-        // The command line after the program's own path, as bytes; absent: the program's.
+        // The command line after the program's own path, as bytes; absent: the running App's.
         std::optional<std::vector<std::string>> Arguments;
         // Where the settings are read and saved; absent: the user's settings file.
         std::optional<QString> ConfigPath;
@@ -73,9 +77,11 @@ public:
     ~MainWindow() override;
 
     MainWindowViewModel* ViewModel() const { return m_viewModel; }
+    const std::shared_ptr<IDialogService>& Dialogs() const { return m_dialogs; }
 
     // The first argument that does not begin with '-' and names an existing directory, made
     // absolute (relative to the working directory, "." and ".." resolved); absent when none does.
+    // The bytes of the argument are kept: a name that is not UTF-8 is found as it was given.
     static std::optional<std::string> ResolveInitialFolder(const std::vector<std::string>& arguments);
 
     // A named part of the window, of its type; throws std::logic_error "<kind> '<name>' not
@@ -111,27 +117,43 @@ private:
     void BindToolbar();
     void BindBanner();
     void BindPanes();
+    void BindTree();
+    void BindList();
     void BindStatusBar();
     void BindContextMenu();
     void ApplyColumnWidths();
 
-    // MainWindowWiring.cpp
+    // MainWindow.cpp
     void Wire();
+    void UpdateStatusCursor();
+    void OnStatusReleased();
     void OnSplitterMoved();
     void OnTreeRightPress(const QPoint& position);
     void OnListRightPress(const QPoint& position);
-    void ShowItemContextMenu(QWidget* source, const QPoint& position);
-    bool HandleHistoryButton(QEvent* event);
+    void ShowItemContextMenu(QWidget* view, const QPoint& position);
 
     // MainWindowFirstScan.cpp
     void PrepareFirstScan(const std::vector<std::string>& arguments);
     void StartFirstScan();
+    QCoro::Task<> ShowTestOptionErrorAsync(QString error);
+    QCoro::Task<> ScanPlanAsync(FakeScanArgs args);
+    QCoro::Task<> ScanInitialFolderAsync(std::string folder);
 
     Environment m_environment;
-    MainWindowViewModel* m_viewModel = nullptr; // child
+    std::shared_ptr<core::IPlatformShell> m_shell;
     std::shared_ptr<IDialogService> m_dialogs;
+    std::shared_ptr<IClipboard> m_clipboard;
+    std::shared_ptr<FileOpsService> m_fileOps;
+    MainWindowViewModel* m_viewModel = nullptr; // child
 
     // Parts, owned by the window.
+    QFrame* m_toolbar = nullptr;
+    QFrame* m_banner = nullptr;
+    QLabel* m_bannerMessage = nullptr;
+    QAbstractButton* m_relaunchButton = nullptr;
+    QAbstractButton* m_viewIssuesButton = nullptr;
+    QAbstractButton* m_dismissButton = nullptr;
+    QToolButton* m_settingsButton = nullptr;
     QToolButton* m_freeSpaceToggle = nullptr;
     QSplitter* m_contentColumns = nullptr;
     QWidget* m_treePane = nullptr;
@@ -147,12 +169,15 @@ private:
     QAction* m_deleteKey = nullptr;
     DirectoryTreeModel* m_treeModel = nullptr;
 
+    // Set while the view model's selected node moves the tree's selection, so that the tree's
+    // own selection change is not taken back.
+    bool m_syncingTreeSelection = false;
+
     // The first scan, started when the window is first shown.
     bool m_firstShown = false;
     std::optional<QString> m_testOptionError;
+    std::unique_ptr<FakeScanArgs> m_testOptions;
     std::optional<std::string> m_initialFolder;
-    struct PlanScan;
-    std::unique_ptr<PlanScan> m_planScan;
 };
 
 } // namespace harkel::ui

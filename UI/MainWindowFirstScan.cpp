@@ -1,27 +1,202 @@
 // The first scan: the plan file of the test options, else the folder named on the command line,
-// started once the window is first shown.
+// started once the window is first shown. Malformed test options are reported first and do not
+// keep the folder from being scanned.
 #include "UI/MainWindow.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "Core/Scanning/PlanFileSystem.h"
+#include "Core/Scanning/RealFileSystem.h"
+#include "UI/Util/CrashLogger.h"
+#include "UI/Util/FakeScanArgs.h"
+#include "UI/Util/FatalErrorHandler.h"
+#include "UI/ViewModels/DriveStats.h"
+#include "UI/ViewModels/IDialogService.h"
+#include "UI/ViewModels/MainWindowViewModel.h"
+#include "UI/ViewModels/ScanProgressViewModel.h"
+
+#include <QCoro/QCoroFuture>
+#include <QPointer>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+#include <system_error>
 
 namespace harkel::ui {
+namespace {
+
+// A plan of far more lines than any test needs; anything larger is not read.
+constexpr std::int64_t MaxPlanFileBytes = std::int64_t{16} << 30;
+
+QString Decoded(const std::string& bytes)
+{
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// What the plan-reading job hands back: the plan, or the failure's message.
+struct PlanReading
+{
+    std::shared_ptr<const core::PlanFileSystem> Plan;
+    QString Error;
+};
+
+// Runs on the thread pool. The plan comes from outside: only a regular file of bounded size is
+// read (a pipe or a device could block or never end).
+PlanReading ReadPlan(const std::string& path)
+{
+    try {
+        struct stat status = {};
+        if (::stat(path.c_str(), &status) != 0) {
+            const int error = errno;
+            return {nullptr, Decoded("Could not open '" + path +
+                                     "': " + std::generic_category().message(error) + ".")};
+        }
+        if (!S_ISREG(status.st_mode))
+            return {nullptr, Decoded("'" + path + "' is not a regular file.")};
+        if (status.st_size > MaxPlanFileBytes)
+            return {nullptr, Decoded("'" + path + "' is too large for a plan file.")};
+        return {core::PlanFileSystem::ParseFile(path), {}};
+    } catch (const std::exception& error) {
+        return {nullptr, Decoded(error.what())};
+    }
+}
+
+// Runs a first-scan step; a failure it does not handle itself goes where any failure that
+// escapes the event loop goes.
+QCoro::Task<> Guarded(QCoro::Task<> task)
+{
+    try {
+        co_await task;
+    } catch (...) {
+        FatalErrorHandler::Report(FatalErrorHandler::MainLoopSource(), std::current_exception());
+    }
+}
+
+} // namespace
 
 std::optional<std::string> MainWindow::ResolveInitialFolder(const std::vector<std::string>& arguments)
 {
     for (const std::string& argument : arguments) {
         if (argument.empty() || argument.front() == '-')
             continue;
-        const QString path = QFile::decodeName(QByteArray::fromStdString(argument));
-        const QFileInfo info(path);
-        if (!info.isDir())
+        struct stat status = {};
+        if (::stat(argument.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
             continue;
-        const QString absolute = QDir::cleanPath(info.absoluteFilePath());
-        if (!absolute.isEmpty())
-            return QFile::encodeName(absolute).toStdString();
+        // Against the working directory, "." and ".." resolved as written (links are kept), on
+        // the bytes: a name that is not UTF-8 stays what it was.
+        std::error_code error;
+        std::string absolute =
+            std::filesystem::absolute(argument, error).lexically_normal().native();
+        if (error || absolute.empty())
+            continue;
+        while (absolute.size() > 1 && absolute.back() == '/')
+            absolute.pop_back();
+        return absolute;
     }
     return std::nullopt;
+}
+
+void MainWindow::PrepareFirstScan(const std::vector<std::string>& arguments)
+{
+    FakeScanArgsResult options = FakeScanArgs::TryParse(arguments);
+    if (options.Error) {
+        m_testOptionError = std::move(options.Error);
+    } else if (options.Args) {
+        // A plan takes the place of the folder.
+        m_testOptions = std::make_unique<FakeScanArgs>(std::move(*options.Args));
+        return;
+    }
+    m_initialFolder = ResolveInitialFolder(arguments);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_firstShown)
+        return;
+    m_firstShown = true;
+    // After the window has been laid out and painted once.
+    QTimer::singleShot(0, this, &MainWindow::StartFirstScan);
+}
+
+void MainWindow::StartFirstScan()
+{
+    // Each starter runs to its first wait here, in this order; the folder scan does not wait for
+    // the error dialog to close. QCoro tasks free themselves when they end.
+    if (m_testOptionError)
+        Guarded(ShowTestOptionErrorAsync(*m_testOptionError));
+    if (m_testOptions)
+        Guarded(ScanPlanAsync(*m_testOptions));
+    else if (m_initialFolder)
+        Guarded(ScanInitialFolderAsync(*m_initialFolder));
+}
+
+QCoro::Task<> MainWindow::ShowTestOptionErrorAsync(QString error)
+{
+    const std::shared_ptr<IDialogService> dialogs = m_dialogs;
+    if (!dialogs)
+        co_return;
+    QCoro::Task<> showing = dialogs->ShowErrorAsync(QStringLiteral("Fake scan"), std::move(error));
+    co_await showing;
+}
+
+QCoro::Task<> MainWindow::ScanPlanAsync(FakeScanArgs args)
+{
+    QPointer<MainWindow> self(this);
+    const std::shared_ptr<IDialogService> dialogs = m_dialogs;
+    std::optional<QString> failure;
+    try {
+        QFuture<PlanReading> reading =
+            QtConcurrent::run([path = args.PlanPath] { return ReadPlan(path); });
+        PlanReading read = co_await reading;
+        if (!self)
+            co_return;
+        if (!read.Plan) {
+            failure = read.Error;
+        } else {
+            std::optional<DriveStats> stats;
+            if (args.CapacityBytes) {
+                const std::int64_t used = read.Plan->TotalBytes();
+                const std::int64_t capacity = *args.CapacityBytes;
+                stats = DriveStats{used, capacity - used >= 1 ? capacity - used : 0, capacity};
+            }
+            QCoro::Task<> scanning = m_viewModel->OpenAsync(read.Plan->Root(), read.Plan, stats);
+            co_await scanning;
+        }
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!failure || !self)
+        co_return;
+    if (dialogs) {
+        QCoro::Task<> showing = dialogs->ShowErrorAsync(QStringLiteral("Fake scan failed"), *failure);
+        co_await showing;
+    }
+    if (self)
+        m_viewModel->Progress()->NotifyIdle();
+}
+
+QCoro::Task<> MainWindow::ScanInitialFolderAsync(std::string folder)
+{
+    QPointer<MainWindowViewModel> viewModel(m_viewModel);
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> scanning =
+            m_viewModel->OpenAsync(std::move(folder), std::make_shared<core::RealFileSystem>());
+        co_await scanning;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    if (viewModel) {
+        QMetaObject::invokeMethod(
+            viewModel->Progress(), [progress = viewModel->Progress()] { progress->NotifyIdle(); },
+            Qt::QueuedConnection);
+    }
+    CrashLogger::LogFatal(QStringLiteral("MainWindow.InitialFolder"), failure);
 }
 
 } // namespace harkel::ui

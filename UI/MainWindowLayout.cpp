@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIconEngine>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -45,13 +46,58 @@ QVBoxLayout* Column(QWidget* owner)
     return layout;
 }
 
+// The space between a toolbar icon and its text.
+constexpr int IconTextSpacing = 6;
+// What the style puts between a tool button's icon and its text by itself.
+constexpr int StyleIconTextSpacing = 2;
+
+// An icon with empty space after it, which a tool button shows between the icon and its text.
+class TrailingSpaceIconEngine final : public QIconEngine
+{
+public:
+    TrailingSpaceIconEngine(QIcon icon, int space) : m_icon(std::move(icon)), m_space(space) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        m_icon.paint(painter, rect.adjusted(0, 0, -m_space, 0), Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        QPixmap result((QSizeF(size) * scale).toSize());
+        result.setDevicePixelRatio(scale); // painted in the size's own units
+        result.fill(Qt::transparent);
+        QPainter painter(&result);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return result;
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine* clone() const override { return new TrailingSpaceIconEngine(*this); }
+
+private:
+    QIcon m_icon;
+    int m_space;
+};
+
+// Sets the icon of a button that shows its text beside it, at its size, with the toolbar's space
+// between the two.
+void SetIconBesideText(QToolButton* button, const QIcon& icon, QSize size)
+{
+    const int space = IconTextSpacing - StyleIconTextSpacing;
+    button->setIcon(QIcon(new TrailingSpaceIconEngine(icon, space)));
+    button->setIconSize(size + QSize(space, 0));
+}
+
 // A toolbar button with an icon and a text beside it.
 QToolButton* TextButton(QWidget* parent, const QString& icon, const QString& text,
                         const QString& toolTip = {})
 {
     auto* button = new QToolButton(parent);
-    button->setIcon(Icons::Get(icon));
-    button->setIconSize(QSize(14, 14));
+    SetIconBesideText(button, Icons::Get(icon), QSize(14, 14));
     button->setText(text);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setToolTip(toolTip);
@@ -134,7 +180,7 @@ void MainWindow::BuildLayout()
 
 QWidget* MainWindow::BuildToolbar()
 {
-    auto* toolbar = new QFrame(this);
+    auto* toolbar = m_toolbar = new QFrame(this);
     toolbar->setObjectName(QStringLiteral("Toolbar"));
     toolbar->setAccessibleName(QStringLiteral("Toolbar"));
     StyleClass::Add(toolbar, StyleClass::Toolbar);
@@ -170,8 +216,7 @@ QWidget* MainWindow::BuildToolbar()
 
     m_freeSpaceToggle = new QToolButton(toolbar);
     m_freeSpaceToggle->setText(QStringLiteral("Free space"));
-    m_freeSpaceToggle->setIcon(FreeSpaceSwatch());
-    m_freeSpaceToggle->setIconSize(QSize(11, 11));
+    SetIconBesideText(m_freeSpaceToggle, FreeSpaceSwatch(), QSize(11, 11));
     m_freeSpaceToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_freeSpaceToggle->setCheckable(true);
     m_freeSpaceToggle->setToolTip(
@@ -181,10 +226,12 @@ QWidget* MainWindow::BuildToolbar()
     StyleClass::Add(m_freeSpaceToggle, StyleClass::Button);
     add(m_freeSpaceToggle, "FreeSpaceToggle");
     connect(&ApplicationResources::Instance(), &ApplicationResources::Changed, m_freeSpaceToggle,
-            [toggle = m_freeSpaceToggle] { toggle->setIcon(FreeSpaceSwatch()); });
+            [toggle = m_freeSpaceToggle] {
+                SetIconBesideText(toggle, FreeSpaceSwatch(), QSize(11, 11));
+            });
     layout->addStretch(1);
 
-    auto* settings = new QToolButton(toolbar);
+    auto* settings = m_settingsButton = new QToolButton(toolbar);
     settings->setIcon(Icons::FromPathMarkup(QLatin1String(GearPath)));
     settings->setIconSize(QSize(14, 14));
     settings->setToolTip(QStringLiteral("Settings"));
@@ -198,7 +245,7 @@ QWidget* MainWindow::BuildToolbar()
 
 QWidget* MainWindow::BuildBanner()
 {
-    auto* banner = new QFrame(this);
+    auto* banner = m_banner = new QFrame(this);
     banner->setObjectName(QStringLiteral("IssuesBanner"));
     StyleClass::Add(banner, StyleClass::Banner);
     banner->setVisible(false);
@@ -211,7 +258,7 @@ QWidget* MainWindow::BuildBanner()
     sign->setAccessibleName(QStringLiteral("Warning"));
     layout->addWidget(sign);
 
-    auto* message = new QLabel(banner);
+    auto* message = m_bannerMessage = new QLabel(banner);
     message->setObjectName(QStringLiteral("BannerMessage"));
     message->setWordWrap(true);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -221,11 +268,13 @@ QWidget* MainWindow::BuildBanner()
     relaunch->setObjectName(QStringLiteral("RelaunchElevatedButton"));
     StyleClass::Add(relaunch, StyleClass::Button);
     layout->addWidget(relaunch);
+    m_relaunchButton = relaunch;
 
     auto* viewIssues = new QPushButton(QStringLiteral("View issues"), banner);
     viewIssues->setObjectName(QStringLiteral("ViewIssuesButton"));
     StyleClass::Add(viewIssues, StyleClass::Button);
     layout->addWidget(viewIssues);
+    m_viewIssuesButton = viewIssues;
 
     auto* dismiss = new QToolButton(banner);
     dismiss->setObjectName(QStringLiteral("DismissBannerButton"));
@@ -235,6 +284,7 @@ QWidget* MainWindow::BuildBanner()
     StyleClass::Add(dismiss, StyleClass::SmallButton);
     StyleClass::Add(dismiss, StyleClass::FlatButton);
     layout->addWidget(dismiss);
+    m_dismissButton = dismiss;
     return banner;
 }
 
@@ -337,7 +387,7 @@ QWidget* MainWindow::BuildStatusBar()
     QVBoxLayout* layout = Column(status);
     m_statusText = new QLabel(status);
     m_statusText->setObjectName(QStringLiteral("StatusTextBlock"));
-    m_statusText->setAccessibleName(QStringLiteral("Status"));
+    // No accessible name of its own: a screen reader reads the text itself.
     layout->addWidget(m_statusText);
     m_progressBar = new QProgressBar(status);
     m_progressBar->setObjectName(QStringLiteral("ScanProgressBar"));

@@ -64,6 +64,7 @@ int Program::Main(int argc, char** argv)
     try {
         const std::unique_ptr<QApplication> application = BuildApp(argc, argv);
         App app; // dies before the QApplication, and the main window with it
+        app.SetArguments(arguments); // the bytes: Qt's own list decodes them
         app.Initialize();
         app.OnFrameworkInitializationCompleted();
         return QApplication::exec();

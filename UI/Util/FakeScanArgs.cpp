@@ -1,15 +1,18 @@
 #include "UI/Util/FakeScanArgs.h"
 
+#include <QFile>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace harkel::ui {
 namespace {
 
-const QString FakeScanOption = QStringLiteral("--fake-scan");
-const QString FakeCapacityOption = QStringLiteral("--fake-capacity");
+constexpr std::string_view FakeScanOption = "--fake-scan";
+constexpr std::string_view FakeCapacityOption = "--fake-capacity";
 
 // Ignoring case, ordinally: only ASCII letters upper-case to the ASCII letters of a suffix.
 bool EndsWithIgnoringCase(const QString& text, QLatin1StringView suffix)
@@ -66,17 +69,18 @@ bool TryParseInvariantNumber(const QString& text, double& value)
 
 QString FakeScanArgs::ToString() const
 {
-    return QStringLiteral("FakeScanArgs { PlanPath = ") + PlanPath +
+    return QStringLiteral("FakeScanArgs { PlanPath = ") +
+           QFile::decodeName(QByteArray::fromStdString(PlanPath)) +
            QStringLiteral(", CapacityBytes = ") +
            (CapacityBytes ? QString::number(*CapacityBytes) : QString()) + QStringLiteral(" }");
 }
 
-FakeScanArgsResult FakeScanArgs::TryParse(const QStringList& arguments)
+FakeScanArgsResult FakeScanArgs::TryParse(const std::vector<std::string>& arguments)
 {
-    std::optional<QString> planPath;
+    std::optional<std::string> planPath;
     std::optional<QString> capacityText;
     bool capacitySeen = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == FakeScanOption) {
             if (i + 1 == arguments.size())
                 return {std::nullopt, QStringLiteral("--fake-scan requires a plan file path.")};
@@ -84,7 +88,7 @@ FakeScanArgsResult FakeScanArgs::TryParse(const QStringList& arguments)
         } else if (arguments[i] == FakeCapacityOption) {
             capacitySeen = true;
             if (i + 1 < arguments.size())
-                capacityText = arguments[++i];
+                capacityText = QFile::decodeName(QByteArray::fromStdString(arguments[++i]));
         }
     }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace harkel::ui {
 
@@ -10,10 +11,11 @@ struct FakeScanArgsResult;
 
 // The test options that replace the disk by a plan file: "--fake-scan <plan>" and
 // "--fake-capacity <size>" (the pretend drive's size), anywhere on the command line.
-// Option names match exactly; "--fake-scan=x" is not recognised.
+// Option names match exactly; "--fake-scan=x" is not recognised. Arguments are the command
+// line's bytes: a plan path that is not valid UTF-8 is kept as it was given.
 struct FakeScanArgs
 {
-    QString PlanPath;                    // as given, not made absolute nor tested
+    std::string PlanPath;                // as given, not made absolute nor tested
     std::optional<qint64> CapacityBytes; // absent without --fake-capacity
 
     bool operator==(const FakeScanArgs&) const = default;
@@ -22,7 +24,7 @@ struct FakeScanArgs
     QString ToString() const;
 
     // arguments: the command line after the program's own path.
-    static FakeScanArgsResult TryParse(const QStringList& arguments);
+    static FakeScanArgsResult TryParse(const std::vector<std::string>& arguments);
 
     // A size such as "2TB", "500 gb", "1.5GB", "1e3KB" or "1024" (suffixes TB, GB, MB, KB and B
     // on base 1024, any case; the number in the invariant form, fractions truncated, clamped to

@@ -302,7 +302,11 @@ QString ApplicationStyler::BuildStyleSheet(const ApplicationResources& resources
          QStringLiteral("color: %1; background-color: %2; border: 1px solid %3; padding: 4px;")
              .arg(Css(text), Css(surfaces.Window), Css(r.Color("ColorBorderSubtle"))));
 
-    rule(cls.arg(QLatin1String(StyleClass::Panel)),
+    // A panel's tree or list paints the panel's colour, not the palette's base, so panes stand
+    // apart from the treemap and the splitters between them show.
+    rule(cls.arg(QLatin1String(StyleClass::Panel)) + QStringLiteral(", ") +
+             cls.arg(QLatin1String(StyleClass::Panel)) + QStringLiteral(" QTreeView, ") +
+             cls.arg(QLatin1String(StyleClass::Panel)) + QStringLiteral(" QTableView"),
          QStringLiteral("background-color: %1;").arg(Css(r.Color("BrushBackgroundPanel"))));
     rule(cls.arg(QLatin1String(StyleClass::TreemapPane)),
          QStringLiteral("background-color: %1;").arg(Css(r.Color("BrushBackgroundPrimary"))));

@@ -1,7 +1,9 @@
 #include "UI/Util/Widgets/DataGridSelectionBridge.h"
 
+#include "UI/Util/Widgets/SelectionModelFollower.h"
 #include "UI/ViewModels/ListRowViewModel.h"
 #include "UI/ViewModels/ListRowsModel.h"
+#include "UI/ViewModels/MainWindowViewModel.h"
 #include "UI/ViewModels/ViewModelBase.h"
 
 #include <QAbstractItemView>
@@ -77,32 +79,37 @@ bool ViewContains(const QAbstractItemView* grid, const ListRowViewModel* row)
 
 void Attach(QAbstractItemView* grid, SelectedItemProperty selectedItem)
 {
-    QItemSelectionModel* selection = grid->selectionModel();
-    if (!selection)
-        return;
     auto updating = std::make_shared<bool>(false);
     auto property = std::make_shared<SelectedItemProperty>(std::move(selectedItem));
 
-    QObject::connect(selection, &QItemSelectionModel::selectionChanged, property->Owner,
-                     [selection, updating, property] {
-                         if (*updating)
-                             return;
-                         const QModelIndexList rows = selection->selectedRows();
-                         if (rows.isEmpty())
-                             return;
-                         auto row = rows.first()
-                                        .data(ListRowsModel::RowRole)
-                                        .value<ListRowsModel::RowPtr>();
-                         if (!row)
-                             return;
-                         Updating scope(*updating);
-                         property->Set(std::move(row));
-                     });
+    SelectionModelFollower::Follow(
+        grid,
+        [updating, property](QItemSelectionModel* selection, QObject* context) {
+            QObject::connect(selection, &QItemSelectionModel::selectionChanged, context,
+                             [selection, updating, property] {
+                                 if (*updating)
+                                     return;
+                                 const QModelIndexList rows = selection->selectedRows();
+                                 if (rows.isEmpty())
+                                     return;
+                                 auto row = rows.first()
+                                                .data(ListRowsModel::RowRole)
+                                                .value<ListRowsModel::RowPtr>();
+                                 if (!row)
+                                     return;
+                                 Updating scope(*updating);
+                                 property->Set(std::move(row));
+                             });
+        },
+        "DataGridSelectionBridge");
 
     QObject::connect(
         property->Owner, &ViewModelBase::PropertyChanged, grid,
-        [grid, selection, updating, property](const QString& name) {
+        [grid, updating, property](const QString& name) {
             if (name != QLatin1String("SelectedItem") || *updating)
+                return;
+            QItemSelectionModel* selection = grid->selectionModel();
+            if (!selection)
                 return;
             Updating scope(*updating);
             const std::shared_ptr<ISelectableItem> item = property->Get();
@@ -114,6 +121,14 @@ void Attach(QAbstractItemView* grid, SelectedItemProperty selectedItem)
             else
                 selection->clearSelection();
         });
+}
+
+void Attach(QAbstractItemView* grid, MainWindowViewModel* viewModel)
+{
+    Attach(grid, {viewModel, [viewModel] { return viewModel->SelectedItem(); },
+                  [viewModel](std::shared_ptr<ISelectableItem> item) {
+                      viewModel->SetSelectedItem(std::move(item));
+                  }});
 }
 
 } // namespace harkel::ui::DataGridSelectionBridge

@@ -9,6 +9,7 @@ namespace harkel::ui {
 
 class ISelectableItem;
 class ListRowViewModel;
+class MainWindowViewModel;
 class ViewModelBase;
 
 // Keeps the list pane's selected row and a view model's selected item in step, both ways,
@@ -23,7 +24,9 @@ class ViewModelBase;
 // The grid shows a ListRowsModel, directly or through proxy models; its rows carry their
 // ListRowViewModel under ListRowsModel::RowRole.
 //
-// UI thread only. Attach once; the connections end with the grid or the view model.
+// UI thread only. Attach once, after the grid has its model (before, it is a programming error:
+// an assertion, or std::logic_error in a release build); a later model is followed. The
+// connections end with the grid or the view model.
 namespace DataGridSelectionBridge {
 
 struct SelectedItemProperty
@@ -34,6 +37,8 @@ struct SelectedItemProperty
 };
 
 void Attach(QAbstractItemView* grid, SelectedItemProperty selectedItem);
+// The main view model's SelectedItem.
+void Attach(QAbstractItemView* grid, MainWindowViewModel* viewModel);
 
 // Whether the grid's rows include this very row object (identity, not an equal entry).
 bool ViewContains(const QAbstractItemView* grid, const ListRowViewModel* row);

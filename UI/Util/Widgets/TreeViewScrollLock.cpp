@@ -1,5 +1,7 @@
 #include "UI/Util/Widgets/TreeViewScrollLock.h"
 
+#include "UI/Util/Widgets/SelectionModelFollower.h"
+
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QScrollBar>
@@ -17,17 +19,19 @@ constexpr int DefaultRowHeight = 24;
 
 void Attach(QTreeView* tree)
 {
+    SelectionModelFollower::Follow(
+        tree,
+        [tree](QItemSelectionModel* selection, QObject* context) {
+            QObject::connect(selection, &QItemSelectionModel::selectionChanged, context, [tree] {
+                QTimer::singleShot(0, tree, [guard = QPointer<QTreeView>(tree)] {
+                    if (guard)
+                        ScrollSelectionIntoView(guard);
+                });
+            });
+        },
+        "TreeViewScrollLock");
     tree->setAutoScroll(false); // no scrollTo on every change of the current item
     tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QItemSelectionModel* selection = tree->selectionModel();
-    if (!selection)
-        return;
-    QObject::connect(selection, &QItemSelectionModel::selectionChanged, tree, [tree] {
-        QTimer::singleShot(0, tree, [guard = QPointer<QTreeView>(tree)] {
-            if (guard)
-                ScrollSelectionIntoView(guard);
-        });
-    });
 }
 
 void ScrollSelectionIntoView(QTreeView* tree)

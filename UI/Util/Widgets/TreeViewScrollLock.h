@@ -13,8 +13,9 @@ namespace harkel::ui {
 // selection once per selection change, posted so that the view has laid the change out first.
 // The vertical scroll runs per pixel.
 //
-// UI thread only. Attach once, after the view has its model; nothing to detach: the connections
-// end with the view.
+// UI thread only. Attach once, after the view has its model (before, it is a programming error:
+// an assertion, or std::logic_error in a release build); a later model is followed. Nothing to
+// detach: the connections end with the view.
 namespace TreeViewScrollLock {
 
 void Attach(QTreeView* tree);

@@ -19,7 +19,7 @@ TEST(FakeScanArgsTest, WalksTheCommandLineForTheOptions)
 {
     const struct
     {
-        QStringList arguments;
+        std::vector<std::string> arguments;
         std::optional<FakeScanArgs> args;
         std::optional<QString> error;
     } cases[] = {
@@ -50,11 +50,17 @@ TEST(FakeScanArgsTest, WalksTheCommandLineForTheOptions)
         {{"--fake-capacity"}, std::nullopt, CapacityAlone},
         {{"--fake-scan", "p", "--fake-capacity"}, std::nullopt, Unparseable("(missing)")},
         {{"--fake-scan", "p", "--fake-capacity", "lots"}, std::nullopt, Unparseable("lots")},
+        // Bytes that are not UTF-8 stay as they were given.
+        {{"--fake-scan", "/tmp/pl\xE9n.txt"}, FakeScanArgs{"/tmp/pl\xE9n.txt", std::nullopt},
+         std::nullopt},
     };
     for (const auto& c : cases) {
         const auto result = FakeScanArgs::TryParse(c.arguments);
-        EXPECT_EQ(result.Args, c.args) << c.arguments.join(' ').toStdString();
-        EXPECT_EQ(result.Error, c.error) << c.arguments.join(' ').toStdString();
+        std::string line;
+        for (const std::string& argument : c.arguments)
+            line += argument + ' ';
+        EXPECT_EQ(result.Args, c.args) << line;
+        EXPECT_EQ(result.Error, c.error) << line;
     }
 }
 

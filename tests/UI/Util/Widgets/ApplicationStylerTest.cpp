@@ -117,6 +117,26 @@ TEST_F(ApplicationStylerTest, RowHeightsAndSplittersFollowTheDensity)
               std::max(19, tree.fontMetrics().height()));
 }
 
+// The tree and list panes paint the panel's colour in every theme, also where the palette's base
+// (the treemap's backdrop) is another colour.
+TEST_F(ApplicationStylerTest, PanelViewsPaintThePanelColour)
+{
+    QStandardItemModel model(1, 1);
+    QFrame panel;
+    StyleClass::Add(&panel, StyleClass::Panel);
+    auto* tree = new QTreeView(&panel);
+    tree->setModel(&model);
+    tree->setHeaderHidden(true);
+    (new QVBoxLayout(&panel))->addWidget(tree);
+    panel.resize(200, 200);
+    panel.show();
+    for (const auto& [theme, color] : {std::pair{"Dark", "#252525"}, {"Light", "#fafafa"},
+                                       {"SolarizedDark", "#073642"}, {"SolarizedLight", "#eee8d5"}}) {
+        Apply(theme, DensityPreset::Comfortable);
+        EXPECT_EQ(PixelAt(tree, {100, 150}), QColor(color)) << theme;
+    }
+}
+
 // A theme's values go into the style sheet; a hostile one must not be able to add rules.
 TEST_F(ApplicationStylerTest, ThemeValuesCannotBreakOutOfTheStyleSheet)
 {

@@ -5,6 +5,7 @@
 #include "UI/ViewModels/ListRowViewModel.h"
 #include "UI/ViewModels/ListRowsModel.h"
 
+#include <QCoreApplication>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -115,6 +116,36 @@ TEST_F(DataGridSelectionBridgeTest, SelectedItemSelectsItsRowOrClearsTheGrid)
     EXPECT_EQ(SelectedRow(), nullptr);
     EXPECT_FALSE(DataGridSelectionBridge::ViewContains(&grid, old.get()));
     EXPECT_TRUE(DataGridSelectionBridge::ViewContains(&grid, Row("big").get()));
+}
+
+TEST_F(DataGridSelectionBridgeTest, FollowsALaterModel)
+{
+    ListRowsModel other;
+    other.SetRows(directory->ListRows());
+    grid.setModel(&other); // a new selection model
+    QCoreApplication::processEvents();
+
+    grid.selectRow(2); // in the rows' own order: small
+    EXPECT_EQ(owner.Item, other.RowAt(2));
+    owner.Set(other.RowAt(0));
+    EXPECT_EQ(grid.selectionModel()->selectedRows().value(0).row(), 0);
+}
+
+using DataGridSelectionBridgeDeathTest = testing::Test;
+
+TEST_F(DataGridSelectionBridgeDeathTest, AttachingBeforeTheModelIsAProgrammingError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto attach = [] {
+        QTableView grid;
+        SelectionOwner owner;
+        DataGridSelectionBridge::Attach(&grid, {&owner, [] { return nullptr; }, [](auto) {}});
+    };
+#ifdef QT_NO_DEBUG
+    EXPECT_THROW(attach(), std::logic_error);
+#else
+    EXPECT_DEATH(attach(), "attach after");
+#endif
 }
 
 } // namespace

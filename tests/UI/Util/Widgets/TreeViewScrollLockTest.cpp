@@ -139,5 +139,39 @@ TEST_F(TreeViewScrollLockTest, SelectionChangesScrollOnceTheEventLoopRuns)
     EXPECT_EQ(Top(), 30 * RowHeight + RowHeight - 100);
 }
 
+TEST_F(TreeViewScrollLockTest, FollowsALaterModel)
+{
+    QStandardItemModel other;
+    for (int row = 0; row < 40; ++row)
+        other.appendRow(Item(QStringLiteral("other %1").arg(row)));
+    m_view.setModel(&other);
+    QCoreApplication::processEvents();
+    ScrollTo(0, 0);
+
+    m_view.setCurrentIndex(other.index(20, 0));
+    QTest::qWait(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Top(), 20 * RowHeight + RowHeight - 100);
+}
+
+using TreeViewScrollLockDeathTest = testing::Test;
+
+TEST_F(TreeViewScrollLockDeathTest, AttachingBeforeTheModelIsAProgrammingError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+#ifdef QT_NO_DEBUG
+    QTreeView view;
+    EXPECT_THROW(TreeViewScrollLock::Attach(&view), std::logic_error);
+    EXPECT_TRUE(view.hasAutoScroll()); // left as it was
+#else
+    EXPECT_DEATH(
+        {
+            QTreeView view;
+            TreeViewScrollLock::Attach(&view);
+        },
+        "attach after");
+#endif
+}
+
 } // namespace
 } // namespace harkel::ui
