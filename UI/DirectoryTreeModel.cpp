@@ -171,11 +171,12 @@ void DirectoryTreeModel::OnWrapperPropertyChanged(DirectoryNodeViewModel* wrappe
 {
     // TotalBytesFormatted comes with every change of the size; the test of children runs with
     // it, so an item that gained its first subdirectory during a scan shows its expander.
-    if (name == QLatin1String("TotalBytesFormatted") || name == QLatin1String("HasIssues")) {
+    if (name == DirectoryNodeViewModel::TotalBytesFormattedProperty ||
+        name == DirectoryNodeViewModel::HasIssuesProperty) {
         const QModelIndex index = IndexOfShown(wrapper);
         if (index.isValid())
             emit dataChanged(index, index);
-    } else if (name == QLatin1String("IsExpanded")) {
+    } else if (name == DirectoryNodeViewModel::IsExpandedProperty) {
         const QModelIndex index = IndexOfShown(wrapper);
         if (index.isValid())
             emit ExpansionRequested(index, wrapper->IsExpanded());

@@ -113,9 +113,17 @@ MainWindow::MainWindow(Environment environment) : m_environment(std::move(enviro
     if (!themes && App::Current())
         themes = App::Current()->ThemeManager();
     // 9. The view model, which loads the settings itself.
-    m_viewModel = new MainWindowViewModel(std::move(folderPickers), std::nullopt, m_fileOps,
-                                          m_dialogs, m_shell, std::move(exit), themes,
-                                          m_environment.ConfigPath, {}, this);
+    m_viewModel = new MainWindowViewModel(
+        {
+            .FolderPickerFactory = std::move(folderPickers),
+            .ConfigPath = m_environment.ConfigPath,
+            .FileOps = m_fileOps,
+            .Dialogs = m_dialogs,
+            .Shell = m_shell,
+            .ExitAction = std::move(exit),
+            .Themes = themes,
+        },
+        this);
     Bind();
 
     // 10 to 19.
@@ -137,7 +145,7 @@ void MainWindow::Wire()
     connect(m_viewModel->Progress(), &ViewModelBase::PropertyChanged, this,
             [this](const QString& name) {
                 // Read when the update runs, not when the count was announced.
-                if (name == QLatin1String("IssueCount"))
+                if (name == ScanProgressViewModel::IssueCountProperty)
                     QMetaObject::invokeMethod(this, &MainWindow::UpdateStatusCursor,
                                               Qt::QueuedConnection);
             });

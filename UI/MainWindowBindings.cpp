@@ -78,14 +78,14 @@ void MainWindow::BindToolbar()
     Binding::Command(button("RescanButton"), vm->RescanCommand());
     Binding::Command(button("StopButton"), vm->StopCommand());
     Binding::Command(button("UpButton"), vm->UpCommand());
-    BindToggle(button("TreePaneToggle"), vm, QStringLiteral("TreePaneVisible"),
+    BindToggle(button("TreePaneToggle"), vm, MainWindowViewModel::TreePaneVisibleProperty,
                &MainWindowViewModel::TreePaneVisible, &MainWindowViewModel::SetTreePaneVisible);
-    BindToggle(button("TreemapPaneToggle"), vm, QStringLiteral("MiddlePaneVisible"),
+    BindToggle(button("TreemapPaneToggle"), vm, MainWindowViewModel::MiddlePaneVisibleProperty,
                &MainWindowViewModel::MiddlePaneVisible,
                &MainWindowViewModel::SetMiddlePaneVisible);
-    BindToggle(button("ListPaneToggle"), vm, QStringLiteral("ListPaneVisible"),
+    BindToggle(button("ListPaneToggle"), vm, MainWindowViewModel::ListPaneVisibleProperty,
                &MainWindowViewModel::ListPaneVisible, &MainWindowViewModel::SetListPaneVisible);
-    BindToggle(m_freeSpaceToggle, vm, QStringLiteral("FreeSpaceVisible"),
+    BindToggle(m_freeSpaceToggle, vm, MainWindowViewModel::FreeSpaceVisibleProperty,
                &MainWindowViewModel::FreeSpaceVisible, &MainWindowViewModel::SetFreeSpaceVisible);
     Binding::Command(m_settingsButton, vm->OpenSettingsCommand());
 }
@@ -95,7 +95,7 @@ void MainWindow::BindBanner()
     ScanIssuesBannerViewModel* banner = m_viewModel->Banner();
     // The message and the relaunch offer ask the platform shell, whose desktop probes may still
     // run at start-up: they are read when the banner shows, by which time a scan has run.
-    Binding::OneWay(banner, {QStringLiteral("IsVisible")}, m_banner, [this, banner] {
+    Binding::OneWay(banner, {ScanIssuesBannerViewModel::IsVisibleProperty}, m_banner, [this, banner] {
         if (banner->IsVisible()) {
             m_bannerMessage->setText(banner->Message());
             m_relaunchButton->setVisible(banner->CanRelaunchElevated());
@@ -110,19 +110,19 @@ void MainWindow::BindBanner()
 void MainWindow::BindPanes()
 {
     Binding::OneWay(m_viewModel,
-                    {QStringLiteral("TreePaneVisible"), QStringLiteral("MiddlePaneVisible"),
-                     QStringLiteral("ListPaneVisible"), QStringLiteral("TreeColumnWidth"),
-                     QStringLiteral("TreeSplitterVisible"), QStringLiteral("TreeSplitterWidth"),
-                     QStringLiteral("MiddleColumnWidth"), QStringLiteral("ListSplitterVisible"),
-                     QStringLiteral("ListSplitterWidth"), QStringLiteral("ListColumnWidth"),
-                     QStringLiteral("ListPaneColumn")},
+                    {MainWindowViewModel::TreePaneVisibleProperty, MainWindowViewModel::MiddlePaneVisibleProperty,
+                     MainWindowViewModel::ListPaneVisibleProperty, MainWindowViewModel::TreeColumnWidthProperty,
+                     MainWindowViewModel::TreeSplitterVisibleProperty, MainWindowViewModel::TreeSplitterWidthProperty,
+                     MainWindowViewModel::MiddleColumnWidthProperty, MainWindowViewModel::ListSplitterVisibleProperty,
+                     MainWindowViewModel::ListSplitterWidthProperty, MainWindowViewModel::ListColumnWidthProperty,
+                     MainWindowViewModel::ListPaneColumnProperty},
                     m_contentColumns, [this] { ApplyColumnWidths(); });
 
     TreemapViewModel* treemap = m_viewModel->Treemap();
     m_breadcrumb->SetCommand(treemap->DrillToCommand());
-    Binding::OneWay(treemap, {QStringLiteral("BreadcrumbSegments")}, m_breadcrumb,
+    Binding::OneWay(treemap, {TreemapViewModel::BreadcrumbSegmentsProperty}, m_breadcrumb,
                     [this, treemap] { m_breadcrumb->SetSegments(treemap->BreadcrumbSegments()); });
-    Binding::OneWay(treemap, {QStringLiteral("CurrentRoot")}, m_breadcrumb, [this, treemap] {
+    Binding::OneWay(treemap, {TreemapViewModel::CurrentRootProperty}, m_breadcrumb, [this, treemap] {
         m_breadcrumb->setVisible(treemap->CurrentRoot() != nullptr);
     });
 }
@@ -164,11 +164,11 @@ void MainWindow::BindTree()
 {
     MainWindowViewModel* vm = m_viewModel;
     m_treeModel->FollowExpansion(m_tree);
-    Binding::OneWay(vm, {QStringLiteral("RootNodes")}, m_tree,
+    Binding::OneWay(vm, {MainWindowViewModel::RootNodesProperty}, m_tree,
                     [this, vm] { m_treeModel->SetRoots(vm->RootNodes()); });
 
     // Selected item ⇄ SelectedNode.
-    Binding::OneWay(vm, {QStringLiteral("SelectedNode")}, m_tree, [this, vm] {
+    Binding::OneWay(vm, {MainWindowViewModel::SelectedNodeProperty}, m_tree, [this, vm] {
         const DirectoryNodeViewModel::Ptr& node = vm->SelectedNode();
         const QModelIndex index = node ? m_treeModel->IndexOf(node.get()) : QModelIndex();
         m_syncingTreeSelection = true;
@@ -194,7 +194,7 @@ void MainWindow::BindList()
     MainWindowViewModel* vm = m_viewModel;
     // The view model keeps one rows model, sorted in place; the header shows its sort, and a
     // click on a header sorts it (and so saves the sort).
-    Binding::OneWay(vm, {QStringLiteral("ListRowsView")}, m_list, [this, vm] {
+    Binding::OneWay(vm, {MainWindowViewModel::ListRowsViewProperty}, m_list, [this, vm] {
         ListRowsModel* rows = vm->ListRowsView();
         if (m_list->model() != rows) {
             m_list->setModel(rows);
@@ -215,14 +215,14 @@ void MainWindow::BindList()
 void MainWindow::BindStatusBar()
 {
     ScanProgressViewModel* progress = m_viewModel->Progress();
-    Binding::OneWay(progress, {QStringLiteral("StatusText")}, m_statusText,
+    Binding::OneWay(progress, {ScanProgressViewModel::StatusTextProperty}, m_statusText,
                     [this, progress] { m_statusText->setText(progress->StatusText()); });
-    Binding::OneWay(progress, {QStringLiteral("Progress")}, m_progressBar, [this, progress] {
+    Binding::OneWay(progress, {ScanProgressViewModel::ProgressProperty}, m_progressBar, [this, progress] {
         m_progressBar->setValue(
             static_cast<int>(std::lround(std::clamp(progress->Progress(), 0.0, 1.0) *
                                          ProgressSteps)));
     });
-    Binding::OneWay(progress, {QStringLiteral("HasProgress")}, m_progressBar,
+    Binding::OneWay(progress, {ScanProgressViewModel::HasProgressProperty}, m_progressBar,
                     [this, progress] { m_progressBar->setVisible(progress->HasProgress()); });
 }
 
@@ -236,7 +236,7 @@ void MainWindow::BindContextMenu()
     };
     QAction* open = item("OpenItem");
     Binding::Command(open, vm->OpenFileCommand());
-    Binding::OneWay(vm, {QStringLiteral("SelectedItemIsFile")}, open,
+    Binding::OneWay(vm, {MainWindowViewModel::SelectedItemIsFileProperty}, open,
                     [open, vm] { open->setVisible(vm->SelectedItemIsFile()); });
     Binding::Command(item("OpenFolderItem"), vm->OpenFolderCommand());
     Binding::Command(item("DeleteItem"), vm->DeleteCommand());

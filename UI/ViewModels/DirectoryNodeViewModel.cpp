@@ -71,7 +71,7 @@ core::ScanState DirectoryNodeViewModel::State() const
 
 void DirectoryNodeViewModel::SetIsExpanded(bool value)
 {
-    SetField(m_isExpanded, value, QStringLiteral("IsExpanded"));
+    SetField(m_isExpanded, value, IsExpandedProperty);
 }
 
 const std::vector<DirectoryNodeViewModel::Ptr>& DirectoryNodeViewModel::Children()
@@ -159,7 +159,7 @@ DirectoryNodeViewModel::BuildListRows(const std::shared_ptr<DirectoryNode>& dire
 void DirectoryNodeViewModel::Refresh()
 {
     if (m_hasChildren && SyncChildren())
-        OnPropertyChanged(QStringLiteral("Children"));
+        OnPropertyChanged(ChildrenProperty);
 
     const std::int64_t bytes = m_node->TotalBytes();
     const std::int64_t items = m_node->TotalItems();
@@ -176,15 +176,15 @@ void DirectoryNodeViewModel::Refresh()
     m_lastHasIssues = hasIssues;
     m_lastState = state;
     if (bytesChanged)
-        OnPropertyChanged(QStringLiteral("TotalBytes"));
+        OnPropertyChanged(TotalBytesProperty);
     if (itemsChanged)
-        OnPropertyChanged(QStringLiteral("TotalItems"));
+        OnPropertyChanged(TotalItemsProperty);
     if (bytesChanged)
-        OnPropertyChanged(QStringLiteral("TotalBytesFormatted"));
+        OnPropertyChanged(TotalBytesFormattedProperty);
     if (issuesChanged)
-        OnPropertyChanged(QStringLiteral("HasIssues"));
+        OnPropertyChanged(HasIssuesProperty);
     if (stateChanged)
-        OnPropertyChanged(QStringLiteral("State"));
+        OnPropertyChanged(StateProperty);
 
     // A change of any entry's size shows in this directory's total, so comparing the total
     // keeps the rows live without rebuilding them when nothing moved.
@@ -193,7 +193,7 @@ void DirectoryNodeViewModel::Refresh()
     if (entries != m_lastEntryCount || bytes != m_lastListedBytes) {
         m_lastEntryCount = entries;
         m_lastListedBytes = bytes;
-        OnPropertyChanged(QStringLiteral("ListRows"));
+        OnPropertyChanged(ListRowsProperty);
     }
 }
 

@@ -39,6 +39,16 @@ class DirectoryNodeViewModel final : public ViewModelBase, public ISelectableIte
 public:
     using Ptr = std::shared_ptr<DirectoryNodeViewModel>;
 
+    // The names this view model announces its properties by.
+    static inline const QString IsExpandedProperty = QStringLiteral("IsExpanded");
+    static inline const QString ChildrenProperty = QStringLiteral("Children");
+    static inline const QString TotalBytesProperty = QStringLiteral("TotalBytes");
+    static inline const QString TotalItemsProperty = QStringLiteral("TotalItems");
+    static inline const QString TotalBytesFormattedProperty = QStringLiteral("TotalBytesFormatted");
+    static inline const QString HasIssuesProperty = QStringLiteral("HasIssues");
+    static inline const QString StateProperty = QStringLiteral("State");
+    static inline const QString ListRowsProperty = QStringLiteral("ListRows");
+
     // node must be non-null and share the ownership of its tree's root.
     explicit DirectoryNodeViewModel(std::shared_ptr<core::DirectoryNode> node);
     ~DirectoryNodeViewModel() override;

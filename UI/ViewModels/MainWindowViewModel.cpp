@@ -55,20 +55,22 @@ MainWindowViewModel::FolderPickerFactory WithDefault(MainWindowViewModel::Folder
 
 } // namespace
 
-MainWindowViewModel::MainWindowViewModel(
-    FolderPickerFactory folderPickerFactory, std::optional<UserConfig> config,
-    std::shared_ptr<FileOpsService> fileOps, std::shared_ptr<IDialogService> dialogs,
-    std::shared_ptr<core::IPlatformShell> shell, std::function<void()> exitAction,
-    ThemeManager* themes, std::optional<QString> configPath, Platform platform, QObject* parent)
-    : ViewModelBase(parent), m_folderPickerFactory(WithDefault(std::move(folderPickerFactory))),
-      m_fileOps(std::move(fileOps)), m_dialogs(std::move(dialogs)), m_themes(themes),
-      m_platform(WithDefaults(std::move(platform))),
-      m_config(config ? *config : UserConfig::Load(UserConfig::DefaultConfigPath())),
-      m_configPath(std::move(configPath)), m_persistenceEnabled(!config || m_configPath),
+MainWindowViewModel::MainWindowViewModel(Services services, QObject* parent)
+    : ViewModelBase(parent),
+      m_folderPickerFactory(WithDefault(std::move(services.FolderPickerFactory))),
+      m_fileOps(std::move(services.FileOps)), m_dialogs(std::move(services.Dialogs)),
+      m_themes(services.Themes), m_platform(WithDefaults(std::move(services.Platform))),
+      m_config(services.Config
+                   ? *services.Config
+                   : UserConfig::Load(services.ConfigPath ? *services.ConfigPath
+                                                          : UserConfig::DefaultConfigPath())),
+      m_configPath(std::move(services.ConfigPath)),
+      m_persistenceEnabled(!services.Config || m_configPath),
       m_refreshDirty(std::make_shared<std::atomic<bool>>(false)),
       m_listRows(new ListRowsModel(this)), m_progress(new ScanProgressViewModel(this)),
       m_banner(new ScanIssuesBannerViewModel(
-          std::move(shell), [this] { return m_scanRoot; }, std::move(exitAction), {}, this)),
+          std::move(services.Shell), [this] { return m_scanRoot; }, std::move(services.ExitAction),
+          {}, this)),
       m_treemap(new TreemapViewModel([this](const NodePtr& node) { SetSelectionFromTreemap(node); },
                                      this))
 {
@@ -191,7 +193,7 @@ void MainWindowViewModel::SetRootNode(NodePtr value)
             });
     }
     m_refreshDirty->store(true, std::memory_order_seq_cst);
-    OnPropertyChanged(QStringLiteral("RootNode"));
+    OnPropertyChanged(RootNodeProperty);
 }
 
 void MainWindowViewModel::SetRootNodeViewModel(DirectoryNodeViewModel::Ptr value)
@@ -199,8 +201,8 @@ void MainWindowViewModel::SetRootNodeViewModel(DirectoryNodeViewModel::Ptr value
     if (value == m_rootNodeViewModel)
         return;
     m_rootNodeViewModel = std::move(value);
-    OnPropertyChanged(QStringLiteral("RootNodeViewModel"));
-    OnPropertyChanged(QStringLiteral("RootNodes"));
+    OnPropertyChanged(RootNodeViewModelProperty);
+    OnPropertyChanged(RootNodesProperty);
 }
 
 } // namespace harkel::ui

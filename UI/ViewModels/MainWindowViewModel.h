@@ -47,17 +47,38 @@ class TreemapViewModel;
 struct MainWindowPlatform
 {
     // MountEnumeratorFactory::Create.
-    std::function<std::unique_ptr<core::IMountEnumerator>()> CreateMountEnumerator;
+    std::function<std::unique_ptr<core::IMountEnumerator>()> CreateMountEnumerator = {};
     // TryGetDriveStats. Called on the thread pool.
-    std::function<std::optional<DriveStats>(const std::string& path)> GetDriveStats;
+    std::function<std::optional<DriveStats>(const std::string& path)> GetDriveStats = {};
     // VolumeIdResolver::Resolve. Called on the thread pool.
-    std::function<std::optional<std::int64_t>(const std::string& path)> ResolveVolumeId;
+    std::function<std::optional<std::int64_t>(const std::string& path)> ResolveVolumeId = {};
     // A new RealFileSystem, for Open, Open disk and Rescan.
-    std::function<std::shared_ptr<const core::IFileSystem>()> CreateRealFileSystem;
+    std::function<std::shared_ptr<const core::IFileSystem>()> CreateRealFileSystem = {};
     // A monotonic clock in milliseconds, for the refresh throttle.
-    std::function<std::int64_t()> MonotonicMilliseconds;
+    std::function<std::int64_t()> MonotonicMilliseconds = {};
     // The 33 ms refresh timer; tests call TickRefresh themselves.
     bool StartRefreshTimer = true;
+};
+
+// The services MainWindowViewModel is built on. Every member may stay empty.
+struct MainWindowServices
+{
+    // Asked once per Open command; without one the command fails ("Folder picker not
+    // configured. …").
+    std::function<std::unique_ptr<IFolderPicker>()> FolderPickerFactory = {};
+    // The settings. Absent: loaded from ConfigPath (default: UserConfig::DefaultConfigPath())
+    // and saved there. Given without a ConfigPath: never saved.
+    std::optional<UserConfig> Config = {};
+    std::optional<QString> ConfigPath = {};
+    std::shared_ptr<FileOpsService> FileOps = {};
+    std::shared_ptr<IDialogService> Dialogs = {};
+    // Kept by the issues banner only.
+    std::shared_ptr<core::IPlatformShell> Shell = {};
+    // Ends the program; run after a successful elevated relaunch.
+    std::function<void()> ExitAction = {};
+    // Null: the settings list only the configured theme. Must outlive the view model.
+    ThemeManager* Themes = nullptr;
+    MainWindowPlatform Platform = {};
 };
 
 // The main window's view model and the owner of the current scan: opening a folder or disk,
@@ -92,22 +113,35 @@ public:
     using NodePtr = std::shared_ptr<core::DirectoryNode>;
     using ItemPtr = std::shared_ptr<ISelectableItem>;
     using FolderPickerFactory = std::function<std::unique_ptr<IFolderPicker>()>;
-
     using Platform = MainWindowPlatform;
 
-    // Without a folder-picker factory the Open command fails ("Folder picker not configured.
-    // …"). Without a config the settings are loaded from configPath (default:
-    // UserConfig::DefaultConfigPath()) and saved there; a config given without a path is never
-    // saved. themes may be null (the settings then list only the configured theme); it must
-    // outlive this object.
-    MainWindowViewModel(FolderPickerFactory folderPickerFactory = {},
-                        std::optional<UserConfig> config = std::nullopt,
-                        std::shared_ptr<FileOpsService> fileOps = nullptr,
-                        std::shared_ptr<IDialogService> dialogs = nullptr,
-                        std::shared_ptr<core::IPlatformShell> shell = nullptr,
-                        std::function<void()> exitAction = {}, ThemeManager* themes = nullptr,
-                        std::optional<QString> configPath = std::nullopt, Platform platform = {},
-                        QObject* parent = nullptr);
+    // The names this view model announces its properties by.
+    static inline const QString RootNodeProperty = QStringLiteral("RootNode");
+    static inline const QString RootNodeViewModelProperty = QStringLiteral("RootNodeViewModel");
+    static inline const QString RootNodesProperty = QStringLiteral("RootNodes");
+    static inline const QString SelectedNodeProperty = QStringLiteral("SelectedNode");
+    static inline const QString SelectedItemProperty = QStringLiteral("SelectedItem");
+    static inline const QString SelectedItemIsFileProperty = QStringLiteral("SelectedItemIsFile");
+    static inline const QString ListRootProperty = QStringLiteral("ListRoot");
+    static inline const QString ListRowsViewProperty = QStringLiteral("ListRowsView");
+    static inline const QString ListSortColumnProperty = QStringLiteral("ListSortColumn");
+    static inline const QString ListSortDescendingProperty = QStringLiteral("ListSortDescending");
+    static inline const QString TreePaneVisibleProperty = QStringLiteral("TreePaneVisible");
+    static inline const QString MiddlePaneVisibleProperty = QStringLiteral("MiddlePaneVisible");
+    static inline const QString ListPaneVisibleProperty = QStringLiteral("ListPaneVisible");
+    static inline const QString FreeSpaceVisibleProperty = QStringLiteral("FreeSpaceVisible");
+    static inline const QString TreeColumnWidthProperty = QStringLiteral("TreeColumnWidth");
+    static inline const QString TreeSplitterVisibleProperty = QStringLiteral("TreeSplitterVisible");
+    static inline const QString TreeSplitterWidthProperty = QStringLiteral("TreeSplitterWidth");
+    static inline const QString MiddleColumnWidthProperty = QStringLiteral("MiddleColumnWidth");
+    static inline const QString ListSplitterVisibleProperty = QStringLiteral("ListSplitterVisible");
+    static inline const QString ListSplitterWidthProperty = QStringLiteral("ListSplitterWidth");
+    static inline const QString ListColumnWidthProperty = QStringLiteral("ListColumnWidth");
+    static inline const QString ListPaneColumnProperty = QStringLiteral("ListPaneColumn");
+
+    using Services = MainWindowServices;
+
+    explicit MainWindowViewModel(Services services = {}, QObject* parent = nullptr);
     ~MainWindowViewModel() override;
 
     // --- The scan ----------------------------------------------------------------------------
@@ -288,7 +322,7 @@ private:
     void OnListSortChanged(int column, Qt::SortOrder order);
     void RaiseItemCommandStates();
     // Panes and settings.
-    bool SetPaneFlag(bool& field, bool value, const QString& name);
+    bool SetPaneFlag(bool& field, bool value, const QString& property);
     void RaisePaneLayoutChanged();
     void PersistConfig();
     void SaveConfig();

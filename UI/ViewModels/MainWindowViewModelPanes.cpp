@@ -8,22 +8,22 @@ namespace harkel::ui {
 
 void MainWindowViewModel::SetTreePaneVisible(bool value)
 {
-    SetPaneFlag(m_treePaneVisible, value, QStringLiteral("TreePaneVisible"));
+    SetPaneFlag(m_treePaneVisible, value, TreePaneVisibleProperty);
 }
 
 void MainWindowViewModel::SetMiddlePaneVisible(bool value)
 {
-    SetPaneFlag(m_middlePaneVisible, value, QStringLiteral("MiddlePaneVisible"));
+    SetPaneFlag(m_middlePaneVisible, value, MiddlePaneVisibleProperty);
 }
 
 void MainWindowViewModel::SetListPaneVisible(bool value)
 {
-    SetPaneFlag(m_listPaneVisible, value, QStringLiteral("ListPaneVisible"));
+    SetPaneFlag(m_listPaneVisible, value, ListPaneVisibleProperty);
 }
 
-bool MainWindowViewModel::SetPaneFlag(bool& field, bool value, const QString& name)
+bool MainWindowViewModel::SetPaneFlag(bool& field, bool value, const QString& property)
 {
-    if (!SetField(field, value, name))
+    if (!SetField(field, value, property))
         return false;
     PersistConfig();
     RaisePaneLayoutChanged();
@@ -32,7 +32,7 @@ bool MainWindowViewModel::SetPaneFlag(bool& field, bool value, const QString& na
 
 void MainWindowViewModel::SetFreeSpaceVisible(bool value)
 {
-    if (!SetField(m_freeSpaceVisible, value, QStringLiteral("FreeSpaceVisible")))
+    if (!SetField(m_freeSpaceVisible, value, FreeSpaceVisibleProperty))
         return;
     PersistConfig();
     PushFreeSpaceToTreemap();
@@ -58,10 +58,11 @@ void MainWindowViewModel::NotifyListPaneWidthChanged(double width)
 
 void MainWindowViewModel::RaisePaneLayoutChanged()
 {
-    for (const char* name :
-         {"TreeColumnWidth", "TreeSplitterVisible", "TreeSplitterWidth", "MiddleColumnWidth",
-          "ListSplitterVisible", "ListSplitterWidth", "ListColumnWidth", "ListPaneColumn"})
-        OnPropertyChanged(QString::fromLatin1(name));
+    for (const QString* property :
+         {&TreeColumnWidthProperty, &TreeSplitterVisibleProperty, &TreeSplitterWidthProperty,
+          &MiddleColumnWidthProperty, &ListSplitterVisibleProperty, &ListSplitterWidthProperty,
+          &ListColumnWidthProperty, &ListPaneColumnProperty})
+        OnPropertyChanged(*property);
 }
 
 bool MainWindowViewModel::TreeIsOnlyPane() const

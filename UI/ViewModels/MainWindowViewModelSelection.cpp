@@ -29,7 +29,7 @@ void MainWindowViewModel::SetSelectedNode(DirectoryNodeViewModel::Ptr value)
     if (value == m_selectedNode)
         return;
     m_selectedNode = std::move(value);
-    OnPropertyChanged(QStringLiteral("SelectedNode"));
+    OnPropertyChanged(SelectedNodeProperty);
     m_upCommand->RaiseCanExecuteChanged();
 
     // A directory row of the list moves the tree's selection: the treemap outlines it, and
@@ -51,9 +51,9 @@ void MainWindowViewModel::SetSelectedItem(ItemPtr value)
     if (value == m_selectedItem)
         return;
     m_selectedItem = std::move(value);
-    OnPropertyChanged(QStringLiteral("SelectedItem"));
+    OnPropertyChanged(SelectedItemProperty);
     RaiseItemCommandStates();
-    OnPropertyChanged(QStringLiteral("SelectedItemIsFile"));
+    OnPropertyChanged(SelectedItemIsFileProperty);
     SyncListDirectorySelection(m_selectedItem);
 }
 
@@ -166,11 +166,11 @@ void MainWindowViewModel::SetListRoot(DirectoryNodeViewModel::Ptr value)
         // The list root's entries or total moved: merge the live rows in.
         m_listRootConnection = connect(m_listRoot.get(), &ViewModelBase::PropertyChanged, this,
                                        [this](const QString& name) {
-                                           if (name == QLatin1String("ListRows"))
+                                           if (name == DirectoryNodeViewModel::ListRowsProperty)
                                                m_listRows->Reload();
                                        });
     }
-    OnPropertyChanged(QStringLiteral("ListRoot"));
+    OnPropertyChanged(ListRootProperty);
     RebuildListRowsView();
 }
 
@@ -182,7 +182,7 @@ void MainWindowViewModel::RebuildListRowsView()
     m_listRows->ApplySort(column,
                           m_config.ListSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
     m_listRows->ShowDirectory(m_listRoot ? m_listRoot->Node() : nullptr);
-    OnPropertyChanged(QStringLiteral("ListRowsView"));
+    OnPropertyChanged(ListRowsViewProperty);
 }
 
 void MainWindowViewModel::OnListSortChanged(int column, Qt::SortOrder order)
@@ -198,8 +198,8 @@ void MainWindowViewModel::OnListSortChanged(int column, Qt::SortOrder order)
         return;
     m_config = m_config.WithListSortColumn(key).WithListSortDescending(descending);
     SaveConfig();
-    OnPropertyChanged(QStringLiteral("ListSortColumn"));
-    OnPropertyChanged(QStringLiteral("ListSortDescending"));
+    OnPropertyChanged(ListSortColumnProperty);
+    OnPropertyChanged(ListSortDescendingProperty);
 }
 
 } // namespace harkel::ui

@@ -24,7 +24,7 @@ ScanIssuesBannerViewModel::ScanIssuesBannerViewModel(std::shared_ptr<core::IPlat
 
 void ScanIssuesBannerViewModel::SetIsVisible(bool value)
 {
-    SetField(m_isVisible, value, QStringLiteral("IsVisible"));
+    SetField(m_isVisible, value, IsVisibleProperty);
 }
 
 QString ScanIssuesBannerViewModel::Message() const

@@ -30,6 +30,11 @@ class ScanIssuesBannerViewModel final : public ViewModelBase
     Q_OBJECT
 
 public:
+    // The names this view model announces its properties by.
+    static inline const QString IsVisibleProperty = QStringLiteral("IsVisible");
+    static inline const QString MessageProperty = QStringLiteral("Message");
+    static inline const QString CanRelaunchElevatedProperty = QStringLiteral("CanRelaunchElevated");
+
     // The current scan root's bytes, absent before any scan was set up.
     using ScanRootGetter = std::function<std::optional<std::string>()>;
 

@@ -35,14 +35,14 @@ ScanProgressViewModel::ScanProgressViewModel(QObject* parent)
 
 void ScanProgressViewModel::SetStatusText(const QString& value)
 {
-    SetField(m_statusText, value, QStringLiteral("StatusText"));
+    SetField(m_statusText, value, StatusTextProperty);
 }
 
 void ScanProgressViewModel::SetTotalBytes(std::int64_t value)
 {
-    if (SetField(m_totalBytes, value, QStringLiteral("TotalBytes"))) {
-        OnPropertyChanged(QStringLiteral("TotalBytesFormatted"));
-        OnPropertyChanged(QStringLiteral("Progress"));
+    if (SetField(m_totalBytes, value, TotalBytesProperty)) {
+        OnPropertyChanged(TotalBytesFormattedProperty);
+        OnPropertyChanged(ProgressProperty);
     }
 }
 
@@ -53,9 +53,9 @@ QString ScanProgressViewModel::TotalBytesFormatted() const
 
 void ScanProgressViewModel::SetExpectedTotalBytes(std::optional<std::int64_t> value)
 {
-    if (SetField(m_expectedTotalBytes, value, QStringLiteral("ExpectedTotalBytes"))) {
-        OnPropertyChanged(QStringLiteral("Progress"));
-        OnPropertyChanged(QStringLiteral("HasProgress"));
+    if (SetField(m_expectedTotalBytes, value, ExpectedTotalBytesProperty)) {
+        OnPropertyChanged(ProgressProperty);
+        OnPropertyChanged(HasProgressProperty);
     }
 }
 
@@ -74,17 +74,17 @@ double ScanProgressViewModel::Progress() const
 
 void ScanProgressViewModel::SetTotalItems(std::int64_t value)
 {
-    SetField(m_totalItems, value, QStringLiteral("TotalItems"));
+    SetField(m_totalItems, value, TotalItemsProperty);
 }
 
 void ScanProgressViewModel::SetIssueCount(std::int32_t value)
 {
-    SetField(m_issueCount, value, QStringLiteral("IssueCount"));
+    SetField(m_issueCount, value, IssueCountProperty);
 }
 
 void ScanProgressViewModel::SetIsScanning(bool value)
 {
-    SetField(m_isScanning, value, QStringLiteral("IsScanning"));
+    SetField(m_isScanning, value, IsScanningProperty);
 }
 
 void ScanProgressViewModel::NotifyProgress(const core::ScanProgress& report)

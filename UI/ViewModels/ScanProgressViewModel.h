@@ -22,6 +22,17 @@ class ScanProgressViewModel final : public ViewModelBase
     Q_OBJECT
 
 public:
+    // The names this view model announces its properties by.
+    static inline const QString StatusTextProperty = QStringLiteral("StatusText");
+    static inline const QString TotalBytesProperty = QStringLiteral("TotalBytes");
+    static inline const QString TotalBytesFormattedProperty = QStringLiteral("TotalBytesFormatted");
+    static inline const QString ProgressProperty = QStringLiteral("Progress");
+    static inline const QString TotalItemsProperty = QStringLiteral("TotalItems");
+    static inline const QString IssueCountProperty = QStringLiteral("IssueCount");
+    static inline const QString IsScanningProperty = QStringLiteral("IsScanning");
+    static inline const QString ExpectedTotalBytesProperty = QStringLiteral("ExpectedTotalBytes");
+    static inline const QString HasProgressProperty = QStringLiteral("HasProgress");
+
     explicit ScanProgressViewModel(QObject* parent = nullptr);
 
     const QString& StatusText() const { return m_statusText; }

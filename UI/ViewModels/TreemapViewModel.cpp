@@ -35,30 +35,30 @@ TreemapViewModel::TreemapViewModel(DrillCallback drillCallback, QObject* parent)
 
 void TreemapViewModel::SetCurrentRoot(DirectoryNodeViewModel::Ptr value)
 {
-    if (!SetField(m_currentRoot, std::move(value), QStringLiteral("CurrentRoot")))
+    if (!SetField(m_currentRoot, std::move(value), CurrentRootProperty))
         return;
-    OnPropertyChanged(QStringLiteral("BreadcrumbSegments"));
+    OnPropertyChanged(BreadcrumbSegmentsProperty);
     SetHighlightedNode(nullptr);
 }
 
 void TreemapViewModel::SetHighlightedNode(NodePtr value)
 {
-    SetField(m_highlightedNode, std::move(value), QStringLiteral("HighlightedNode"));
+    SetField(m_highlightedNode, std::move(value), HighlightedNodeProperty);
 }
 
 void TreemapViewModel::SetScanGeneration(std::int32_t value)
 {
-    SetField(m_scanGeneration, value, QStringLiteral("ScanGeneration"));
+    SetField(m_scanGeneration, value, ScanGenerationProperty);
 }
 
 void TreemapViewModel::SetFreeSpaceBytes(std::optional<std::int64_t> value)
 {
-    SetField(m_freeSpaceBytes, value, QStringLiteral("FreeSpaceBytes"));
+    SetField(m_freeSpaceBytes, value, FreeSpaceBytesProperty);
 }
 
 void TreemapViewModel::SetDriveTotalBytes(std::optional<std::int64_t> value)
 {
-    SetField(m_driveTotalBytes, value, QStringLiteral("DriveTotalBytes"));
+    SetField(m_driveTotalBytes, value, DriveTotalBytesProperty);
 }
 
 std::vector<BreadcrumbSegment> TreemapViewModel::BreadcrumbSegments() const

@@ -49,6 +49,14 @@ public:
     using NodePtr = std::shared_ptr<core::DirectoryNode>;
     using DrillCallback = std::function<void(const NodePtr&)>;
 
+    // The names this view model announces its properties by.
+    static inline const QString CurrentRootProperty = QStringLiteral("CurrentRoot");
+    static inline const QString BreadcrumbSegmentsProperty = QStringLiteral("BreadcrumbSegments");
+    static inline const QString HighlightedNodeProperty = QStringLiteral("HighlightedNode");
+    static inline const QString ScanGenerationProperty = QStringLiteral("ScanGeneration");
+    static inline const QString FreeSpaceBytesProperty = QStringLiteral("FreeSpaceBytes");
+    static inline const QString DriveTotalBytesProperty = QStringLiteral("DriveTotalBytes");
+
     explicit TreemapViewModel(DrillCallback drillCallback, QObject* parent = nullptr);
 
     // Announced as "CurrentRoot", then "BreadcrumbSegments"; a new root clears the outline

@@ -106,7 +106,7 @@ void Attach(QAbstractItemView* grid, SelectedItemProperty selectedItem)
     QObject::connect(
         property->Owner, &ViewModelBase::PropertyChanged, grid,
         [grid, updating, property](const QString& name) {
-            if (name != QLatin1String("SelectedItem") || *updating)
+            if (name != MainWindowViewModel::SelectedItemProperty || *updating)
                 return;
             QItemSelectionModel* selection = grid->selectionModel();
             if (!selection)

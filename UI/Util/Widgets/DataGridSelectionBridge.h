@@ -31,7 +31,7 @@ namespace DataGridSelectionBridge {
 
 struct SelectedItemProperty
 {
-    ViewModelBase* Owner; // announces "SelectedItem"
+    ViewModelBase* Owner; // announces MainWindowViewModel::SelectedItemProperty
     std::function<std::shared_ptr<ISelectableItem>()> Get;
     std::function<void(std::shared_ptr<ISelectableItem>)> Set;
 };

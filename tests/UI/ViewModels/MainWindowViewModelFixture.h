@@ -154,10 +154,18 @@ protected:
             dialogService = dialogs;
             ops = std::make_shared<ui::FileOpsService>(shell, dialogs, clipboard);
         }
-        vm = std::make_unique<ui::MainWindowViewModel>(
-            [this]() -> std::unique_ptr<ui::IFolderPicker> { return MakePicker(); }, config, ops,
-            dialogService, withShell ? shell : nullptr, [this] { ++exits; }, nullptr,
-            path.value_or(configPath), Platform());
+        vm = std::make_unique<ui::MainWindowViewModel>(ui::MainWindowViewModel::Services{
+            .FolderPickerFactory = [this]() -> std::unique_ptr<ui::IFolderPicker> {
+                return MakePicker();
+            },
+            .Config = config,
+            .ConfigPath = path.value_or(configPath),
+            .FileOps = ops,
+            .Dialogs = dialogService,
+            .Shell = withShell ? shell : nullptr,
+            .ExitAction = [this] { ++exits; },
+            .Platform = Platform(),
+        });
     }
 
     // Scans to the end.

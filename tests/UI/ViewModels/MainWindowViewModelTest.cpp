@@ -248,9 +248,8 @@ TEST_F(MainWindowViewModelTest, OpenAsksThePickerAndScansTheFolderOnTheRealDisk)
 
 TEST_F(MainWindowViewModelTest, OpenWithoutAPickerFactoryFailsTheCommand)
 {
-    vm = std::make_unique<MainWindowViewModel>(
-        MainWindowViewModel::FolderPickerFactory{}, UserConfig{}, nullptr, nullptr, nullptr,
-        std::function<void()>{}, nullptr, configPath, Platform());
+    vm = std::make_unique<MainWindowViewModel>(MainWindowViewModel::Services{
+        .Config = UserConfig{}, .ConfigPath = configPath, .Platform = Platform()});
     test::FatalErrorCapture failures;
     vm->OpenCommand()->Execute();
     ASSERT_EQ(failures.Failures().size(), 1u);
