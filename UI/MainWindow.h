@@ -33,6 +33,7 @@ class IClipboard;
 class IDialogService;
 class MainWindowViewModel;
 class ThemeManager;
+class TreemapControl;
 struct FakeScanArgs;
 
 // The program's one main window; closing it ends the program.
@@ -161,7 +162,7 @@ private:
     QWidget* m_listPane = nullptr;
     QTreeView* m_tree = nullptr;
     QTableView* m_list = nullptr;
-    QWidget* m_treemap = nullptr;
+    TreemapControl* m_treemap = nullptr;
     BreadcrumbBar* m_breadcrumb = nullptr;
     QLabel* m_statusText = nullptr;
     QProgressBar* m_progressBar = nullptr;

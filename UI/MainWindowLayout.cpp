@@ -3,6 +3,8 @@
 #include "UI/MainWindow.h"
 
 #include "UI/BreadcrumbBar.h"
+#include "UI/Controls/ProportionBarDelegate.h"
+#include "UI/Controls/TreemapControl.h"
 #include "UI/DirectoryTreeModel.h"
 #include "UI/Icons.h"
 #include "UI/NameCellDelegate.h"
@@ -342,7 +344,7 @@ QWidget* MainWindow::BuildTreemapPane()
     m_breadcrumb->setObjectName(QStringLiteral("Breadcrumb"));
     m_breadcrumb->setVisible(false);
     layout->addWidget(m_breadcrumb);
-    m_treemap = new QWidget(m_treemapPane);
+    m_treemap = new TreemapControl(m_treemapPane);
     m_treemap->setObjectName(QStringLiteral("TreemapHost"));
     m_treemap->setAccessibleName(QStringLiteral("Treemap"));
     m_treemap->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -375,6 +377,9 @@ QWidget* MainWindow::BuildListPane()
     cell.ElideName = true;
     m_list->setItemDelegateForColumn(ListRowsModel::NameColumn,
                                      new NameCellDelegate(cell, m_list));
+    m_list->setItemDelegateForColumn(
+        ListRowsModel::PercentColumn,
+        new ProportionBarDelegate(ListRowsModel::PercentOfParentRole, m_list));
     Column(m_listPane)->addWidget(m_list);
     return m_listPane;
 }
