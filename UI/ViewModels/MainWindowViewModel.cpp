@@ -77,12 +77,12 @@ MainWindowViewModel::MainWindowViewModel(Services services, QObject* parent)
     CreateCommands();
 
     // Copied without announcing or saving anything.
-    m_treePaneVisible = m_config.TreePaneVisible;
-    m_middlePaneVisible = m_config.MiddlePaneVisible;
-    m_listPaneVisible = m_config.ListPaneVisible;
+    m_panes = {.TreePaneVisible = m_config.TreePaneVisible,
+               .MiddlePaneVisible = m_config.MiddlePaneVisible,
+               .ListPaneVisible = m_config.ListPaneVisible,
+               .TreePaneWidth = m_config.TreePaneWidth,
+               .ListPaneWidth = m_config.ListPaneWidth};
     m_freeSpaceVisible = m_config.FreeSpaceVisible;
-    m_treePaneWidth = m_config.TreePaneWidth;
-    m_listPaneWidth = m_config.ListPaneWidth;
 
     connect(m_listRows, &ListRowsModel::SortChanged, this, &MainWindowViewModel::OnListSortChanged);
 
@@ -118,11 +118,11 @@ void MainWindowViewModel::CreateCommands()
     m_showScanIssuesCommand =
         new AsyncRelayCommand([this] { return ShowScanIssuesAsync(); }, {}, this);
     m_toggleTreePaneCommand =
-        new RelayCommand<>([this] { SetTreePaneVisible(!m_treePaneVisible); }, {}, this);
+        new RelayCommand<>([this] { SetTreePaneVisible(!m_panes.TreePaneVisible); }, {}, this);
     m_toggleMiddlePaneCommand =
-        new RelayCommand<>([this] { SetMiddlePaneVisible(!m_middlePaneVisible); }, {}, this);
+        new RelayCommand<>([this] { SetMiddlePaneVisible(!m_panes.MiddlePaneVisible); }, {}, this);
     m_toggleListPaneCommand =
-        new RelayCommand<>([this] { SetListPaneVisible(!m_listPaneVisible); }, {}, this);
+        new RelayCommand<>([this] { SetListPaneVisible(!m_panes.ListPaneVisible); }, {}, this);
     m_openCommand = new AsyncRelayCommand([this] { return OpenViaPickerAsync(); }, {}, this);
     m_openDiskCommand = new AsyncRelayCommand([this] { return OpenDiskAsync(); },
                                               [this] { return m_dialogs != nullptr; }, this);

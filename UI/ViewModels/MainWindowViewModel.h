@@ -5,6 +5,8 @@
 #include "UI/ViewModels/DirectoryNodeViewModel.h"
 #include "UI/ViewModels/DriveStats.h"
 #include "UI/ViewModels/GridLength.h"
+#include "UI/ViewModels/NavigationHistory.h"
+#include "UI/ViewModels/PaneLayout.h"
 #include "UI/ViewModels/RelayCommand.h"
 #include "UI/ViewModels/ViewModelBase.h"
 
@@ -221,8 +223,8 @@ public:
     std::optional<QString> ListSortColumn() const { return m_config.ListSortColumn; }
     bool ListSortDescending() const { return m_config.ListSortDescending; }
 
-    const std::vector<DirectoryNodeViewModel::Ptr>& History() const { return m_history; }
-    int HistoryIndex() const { return m_historyIndex; }
+    const std::vector<DirectoryNodeViewModel::Ptr>& History() const { return m_history.Entries(); }
+    int HistoryIndex() const { return m_history.Index(); }
     void NavigateBack();
     void NavigateForward();
 
@@ -238,17 +240,17 @@ public:
 
     // --- Panes ---------------------------------------------------------------------------------
 
-    bool TreePaneVisible() const { return m_treePaneVisible; }
+    bool TreePaneVisible() const { return m_panes.TreePaneVisible; }
     void SetTreePaneVisible(bool value);
-    bool MiddlePaneVisible() const { return m_middlePaneVisible; }
+    bool MiddlePaneVisible() const { return m_panes.MiddlePaneVisible; }
     void SetMiddlePaneVisible(bool value);
-    bool ListPaneVisible() const { return m_listPaneVisible; }
+    bool ListPaneVisible() const { return m_panes.ListPaneVisible; }
     void SetListPaneVisible(bool value);
     // The treemap's free-space tile (drive scans).
     bool FreeSpaceVisible() const { return m_freeSpaceVisible; }
     void SetFreeSpaceVisible(bool value);
-    double TreePaneWidth() const { return m_treePaneWidth; }
-    double ListPaneWidth() const { return m_listPaneWidth; }
+    double TreePaneWidth() const { return m_panes.TreePaneWidth; }
+    double ListPaneWidth() const { return m_panes.ListPaneWidth; }
     // The user dragged a splitter: a new pixel width of the tree or list column. Saved when the
     // pane is visible and the width is finite, positive and 0.5 pixels or more away; nothing is
     // announced.
@@ -257,16 +259,17 @@ public:
 
     // The content grid's five columns (tree, splitter, treemap, splitter, list), announced
     // together, in this order, when a pane flag changes.
-    bool TreeIsOnlyPane() const;
-    GridLength TreeColumnWidth() const;
-    bool TreeSplitterVisible() const;
-    GridLength TreeSplitterWidth() const;
-    GridLength MiddleColumnWidth() const;
-    bool ListSplitterVisible() const;
-    GridLength ListSplitterWidth() const;
-    GridLength ListColumnWidth() const;
+    const PaneLayout& Panes() const { return m_panes; }
+    bool TreeIsOnlyPane() const { return m_panes.TreeIsOnlyPane(); }
+    GridLength TreeColumnWidth() const { return m_panes.TreeColumnWidth(); }
+    bool TreeSplitterVisible() const { return m_panes.TreeSplitterVisible(); }
+    GridLength TreeSplitterWidth() const { return m_panes.TreeSplitterWidth(); }
+    GridLength MiddleColumnWidth() const { return m_panes.MiddleColumnWidth(); }
+    bool ListSplitterVisible() const { return m_panes.ListSplitterVisible(); }
+    GridLength ListSplitterWidth() const { return m_panes.ListSplitterWidth(); }
+    GridLength ListColumnWidth() const { return m_panes.ListColumnWidth(); }
     // The grid column of the list pane: 4 beside the treemap, else 2 (the middle column).
-    int ListPaneColumn() const;
+    int ListPaneColumn() const { return m_panes.ListPaneColumn(); }
 
     // The settings as this view model keeps them.
     const UserConfig& Config() const { return m_config; }
@@ -315,7 +318,7 @@ private:
     void ReleaseEndedSession(const core::ScanSession* session);
     // Selection and the list.
     void PushHistory(const DirectoryNodeViewModel::Ptr& node);
-    void Navigate(int historyIndex);
+    void Navigate(const std::optional<DirectoryNodeViewModel::Ptr>& entry);
     void SyncListDirectorySelection(const ItemPtr& item);
     void SetListRoot(DirectoryNodeViewModel::Ptr value);
     void RebuildListRowsView();
@@ -371,18 +374,13 @@ private:
     DirectoryNodeViewModel::Ptr m_listRoot;
     QMetaObject::Connection m_listRootConnection;
     ListRowsModel* m_listRows; // child
-    std::vector<DirectoryNodeViewModel::Ptr> m_history;
-    int m_historyIndex = -1;
+    NavigationHistory<DirectoryNodeViewModel::Ptr> m_history;
     bool m_isNavigatingHistory = false;
     bool m_isSyncingListSelection = false;
 
     // Panes.
-    bool m_treePaneVisible = true;
-    bool m_middlePaneVisible = true;
-    bool m_listPaneVisible = true;
+    PaneLayout m_panes;
     bool m_freeSpaceVisible = true;
-    double m_treePaneWidth = 240;
-    double m_listPaneWidth = 320;
 
     // Children.
     ScanProgressViewModel* m_progress;

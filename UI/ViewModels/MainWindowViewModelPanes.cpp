@@ -2,23 +2,21 @@
 // grid, and saving them to the settings.
 #include "UI/ViewModels/MainWindowViewModel.h"
 
-#include <cmath>
-
 namespace harkel::ui {
 
 void MainWindowViewModel::SetTreePaneVisible(bool value)
 {
-    SetPaneFlag(m_treePaneVisible, value, TreePaneVisibleProperty);
+    SetPaneFlag(m_panes.TreePaneVisible, value, TreePaneVisibleProperty);
 }
 
 void MainWindowViewModel::SetMiddlePaneVisible(bool value)
 {
-    SetPaneFlag(m_middlePaneVisible, value, MiddlePaneVisibleProperty);
+    SetPaneFlag(m_panes.MiddlePaneVisible, value, MiddlePaneVisibleProperty);
 }
 
 void MainWindowViewModel::SetListPaneVisible(bool value)
 {
-    SetPaneFlag(m_listPaneVisible, value, ListPaneVisibleProperty);
+    SetPaneFlag(m_panes.ListPaneVisible, value, ListPaneVisibleProperty);
 }
 
 bool MainWindowViewModel::SetPaneFlag(bool& field, bool value, const QString& property)
@@ -40,19 +38,17 @@ void MainWindowViewModel::SetFreeSpaceVisible(bool value)
 
 void MainWindowViewModel::NotifyTreePaneWidthChanged(double width)
 {
-    if (!m_treePaneVisible || !std::isfinite(width) || width <= 0 ||
-        std::abs(width - m_treePaneWidth) < 0.5)
+    if (!PaneLayout::AcceptsWidth(m_panes.TreePaneVisible, m_panes.TreePaneWidth, width))
         return;
-    m_treePaneWidth = width;
+    m_panes.TreePaneWidth = width;
     PersistConfig();
 }
 
 void MainWindowViewModel::NotifyListPaneWidthChanged(double width)
 {
-    if (!m_listPaneVisible || !std::isfinite(width) || width <= 0 ||
-        std::abs(width - m_listPaneWidth) < 0.5)
+    if (!PaneLayout::AcceptsWidth(m_panes.ListPaneVisible, m_panes.ListPaneWidth, width))
         return;
-    m_listPaneWidth = width;
+    m_panes.ListPaneWidth = width;
     PersistConfig();
 }
 
@@ -65,61 +61,14 @@ void MainWindowViewModel::RaisePaneLayoutChanged()
         OnPropertyChanged(*property);
 }
 
-bool MainWindowViewModel::TreeIsOnlyPane() const
-{
-    return m_treePaneVisible && !m_middlePaneVisible && !m_listPaneVisible;
-}
-
-GridLength MainWindowViewModel::TreeColumnWidth() const
-{
-    if (TreeIsOnlyPane())
-        return GridLength::Stars();
-    return GridLength::Pixels(m_treePaneVisible ? m_treePaneWidth : 0);
-}
-
-bool MainWindowViewModel::TreeSplitterVisible() const
-{
-    return m_treePaneVisible && (m_middlePaneVisible || m_listPaneVisible);
-}
-
-GridLength MainWindowViewModel::TreeSplitterWidth() const
-{
-    return TreeSplitterVisible() ? GridLength::Automatic() : GridLength::Pixels(0);
-}
-
-GridLength MainWindowViewModel::MiddleColumnWidth() const
-{
-    return m_middlePaneVisible || m_listPaneVisible ? GridLength::Stars() : GridLength::Pixels(0);
-}
-
-bool MainWindowViewModel::ListSplitterVisible() const
-{
-    return m_middlePaneVisible && m_listPaneVisible;
-}
-
-GridLength MainWindowViewModel::ListSplitterWidth() const
-{
-    return ListSplitterVisible() ? GridLength::Automatic() : GridLength::Pixels(0);
-}
-
-GridLength MainWindowViewModel::ListColumnWidth() const
-{
-    return GridLength::Pixels(ListSplitterVisible() ? m_listPaneWidth : 0);
-}
-
-int MainWindowViewModel::ListPaneColumn() const
-{
-    return m_middlePaneVisible ? 4 : 2;
-}
-
 void MainWindowViewModel::PersistConfig()
 {
-    m_config = m_config.WithTreePaneVisible(m_treePaneVisible)
-                   .WithMiddlePaneVisible(m_middlePaneVisible)
-                   .WithListPaneVisible(m_listPaneVisible)
+    m_config = m_config.WithTreePaneVisible(m_panes.TreePaneVisible)
+                   .WithMiddlePaneVisible(m_panes.MiddlePaneVisible)
+                   .WithListPaneVisible(m_panes.ListPaneVisible)
                    .WithFreeSpaceVisible(m_freeSpaceVisible)
-                   .WithTreePaneWidth(m_treePaneWidth)
-                   .WithListPaneWidth(m_listPaneWidth);
+                   .WithTreePaneWidth(m_panes.TreePaneWidth)
+                   .WithListPaneWidth(m_panes.ListPaneWidth);
     SaveConfig();
 }
 

@@ -244,8 +244,7 @@ QCoro::Task<> MainWindowViewModel::OpenAsync(std::string path,
 
     SetRootNode(session->Root());
     SetRootNodeViewModel(std::make_shared<DirectoryNodeViewModel>(session->Root()));
-    m_history.clear();
-    m_historyIndex = -1;
+    m_history.Clear();
     SetSelectedNode(m_rootNodeViewModel);
     m_progress->NotifyIdle();
 

@@ -127,33 +127,27 @@ void MainWindowViewModel::SetSelectionFromTreemap(const NodePtr& node)
 
 void MainWindowViewModel::PushHistory(const DirectoryNodeViewModel::Ptr& node)
 {
-    if (m_isNavigatingHistory || !node)
-        return;
-    if (m_historyIndex >= 0 && m_history[static_cast<std::size_t>(m_historyIndex)] == node)
-        return;
-    m_history.erase(m_history.begin() + (m_historyIndex + 1), m_history.end());
-    m_history.push_back(node);
-    m_historyIndex = static_cast<int>(m_history.size()) - 1;
+    if (!m_isNavigatingHistory && node)
+        m_history.Push(node);
 }
 
 void MainWindowViewModel::NavigateBack()
 {
-    if (m_historyIndex > 0)
-        Navigate(m_historyIndex - 1);
+    Navigate(m_history.Back());
 }
 
 void MainWindowViewModel::NavigateForward()
 {
-    if (m_historyIndex < static_cast<int>(m_history.size()) - 1)
-        Navigate(m_historyIndex + 1);
+    Navigate(m_history.Forward());
 }
 
-void MainWindowViewModel::Navigate(int historyIndex)
+void MainWindowViewModel::Navigate(const std::optional<DirectoryNodeViewModel::Ptr>& entry)
 {
+    if (!entry)
+        return;
     const FlagScope navigating(m_isNavigatingHistory);
-    m_historyIndex = historyIndex;
     // The stored wrapper itself, even when a refresh has since replaced it in its parent.
-    SetSelectedNode(m_history[static_cast<std::size_t>(historyIndex)]);
+    SetSelectedNode(*entry);
 }
 
 void MainWindowViewModel::SetListRoot(DirectoryNodeViewModel::Ptr value)
