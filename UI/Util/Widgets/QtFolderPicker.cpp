@@ -1,9 +1,9 @@
 #include "UI/Util/Widgets/QtFolderPicker.h"
 
-#include <QCoro/QCoroSignal>
+#include "UI/Util/Widgets/ModalDialog.h"
+
 #include <QFile>
 #include <QFileDialog>
-#include <QUrl>
 
 namespace harkel::ui {
 
@@ -11,23 +11,14 @@ QtFolderPicker::QtFolderPicker(QWidget* owner) : m_owner(owner) {}
 
 QCoro::Task<std::optional<std::string>> QtFolderPicker::PickAsync()
 {
-    QPointer<QFileDialog> dialog =
-        new QFileDialog(m_owner.data(), QStringLiteral("Select a folder to scan"));
+    auto* dialog = new QFileDialog(m_owner.data(), QStringLiteral("Select a folder to scan"));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-
-    std::optional<std::string> picked;
-    if (dialog && result == QDialog::Accepted) {
-        const QList<QUrl> urls = dialog->selectedUrls();
-        // A folder of a remote location (a portal or a network place) is not for scanning.
-        if (!urls.isEmpty() && urls.first().isLocalFile())
-            picked = QFile::encodeName(urls.first().toLocalFile()).toStdString();
-    }
-    if (dialog)
-        dialog->deleteLater();
-    co_return picked;
+    QCoro::Task<std::optional<QString>> pick = ModalDialog::PickLocalPathAsync(dialog);
+    const std::optional<QString> folder = co_await pick;
+    if (!folder)
+        co_return std::nullopt;
+    co_return QFile::encodeName(*folder).toStdString();
 }
 
 } // namespace harkel::ui

@@ -7,12 +7,12 @@
 
 namespace harkel::ui {
 
-// The folder picker over a window: a window-modal folder dialog titled "Select a folder to
-// scan", one folder only. The dialog runs inside the window's own event loop (no nested loop)
-// and the task resumes when it closes.
+// The folder picker over a window: a modal folder dialog titled "Select a folder to scan", one
+// folder only. The dialog runs inside the application's event loop (no nested loop) and the
+// task resumes when it closes, or with no folder when the dialog is destroyed (with its window).
 //
-// UI thread only. Made per request over the main window; the window must outlive a pick in
-// progress (the main window does: closing it ends the program).
+// UI thread only. Made per request over the main window; the picker itself may be dropped while
+// a pick is in progress.
 class QtFolderPicker final : public IFolderPicker
 {
 public:

@@ -67,5 +67,18 @@ TEST(QtFolderPickerTest, CancelledIsAbsent)
     EXPECT_FALSE(run.picked);
 }
 
+// The picker's window closing (and destroying the dialog with it) must not leave the pick
+// waiting forever.
+TEST(QtFolderPickerTest, ADestroyedDialogEndsThePickWithoutAFolder)
+{
+    auto owner = std::make_unique<QWidget>();
+    PickRun run;
+    QCoro::Task<> task = Pick(owner.get(), &run);
+    ASSERT_TRUE(OpenDialog(*owner));
+    owner.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.done; }, 5000));
+    EXPECT_FALSE(run.picked);
+}
+
 } // namespace
 } // namespace harkel::ui
