@@ -16,6 +16,36 @@ QString Dash()
     return QStringLiteral("\u2014");
 }
 
+// The locale's short date format with the year in four digits: the short format of many
+// locales writes two ("M/d/yy"), which leaves the century to guessing. Day, month and year keep
+// the locale's order; quoted literal text is left alone.
+QString ShortDateFormatWithFullYear(const QLocale& locale)
+{
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    QString result;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            result += c;
+            ++i;
+            continue;
+        }
+        if (quoted || c != QLatin1Char('y')) {
+            result += c;
+            ++i;
+            continue;
+        }
+        qsizetype run = 0;
+        while (i + run < format.size() && format[i + run] == QLatin1Char('y'))
+            ++run;
+        result += run == 2 ? QStringLiteral("yyyy") : QString(run, QLatin1Char('y'));
+        i += run;
+    }
+    return result;
+}
+
 QDateTime FromTicks(core::Ticks ticks)
 {
     // Whole milliseconds, rounded down also before the epoch.
@@ -75,7 +105,7 @@ QString PropertiesViewModel::LastModifiedFormatted() const
         return Dash();
     const QDateTime local = m_lastModified->toLocalTime();
     const QLocale locale;
-    return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+    return locale.toString(local.date(), ShortDateFormatWithFullYear(locale)) + QLatin1Char(' ') +
            locale.toString(local.time(), QLocale::ShortFormat);
 }
 

@@ -51,7 +51,8 @@ public:
     bool HasItemCount() const { return m_itemCount.has_value(); }
     // "1,234 items" (also "1 items"); empty without a count.
     QString ItemCountFormatted() const;
-    // Local time as the locale's short date, a blank and its short time; "—" when absent.
+    // Local time as the locale's short date with a four-digit year, a blank and its short time
+    // ("11/14/2023 11:13 PM"); "—" when absent.
     QString LastModifiedFormatted() const;
     // "ReadOnly", "Hidden" and "ReparsePoint" as present, in that order, joined by ", "; "—"
     // when none applies or nothing could be read.

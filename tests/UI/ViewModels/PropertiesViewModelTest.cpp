@@ -106,12 +106,11 @@ TEST(PropertiesViewModelTest, SizeAndCountTexts)
     EXPECT_EQ(counted(1234), QStringLiteral("1.234 items"));
 }
 
-TEST(PropertiesViewModelTest, LastModifiedInLocalTimeWithTheLocalesShortFormats)
+TEST(PropertiesViewModelTest, LastModifiedInLocalTimeWithAFourDigitYearInTheLocalesOrder)
 {
     test::EnvGuard env({"TZ"});
     ::setenv("TZ", "Europe/Berlin", 1);
     ::tzset();
-    test::LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
     test::TempDir dir;
     Tree tree(dir);
     // 2023-11-14T22:13:20.5Z, 23:13 in Berlin.
@@ -119,7 +118,25 @@ TEST(PropertiesViewModelTest, LastModifiedInLocalTimeWithTheLocalesShortFormats)
     const auto properties = PropertiesViewModel::FromItem(*tree.FileRow("a"), entry);
     EXPECT_EQ(properties.LastModified()->timeSpec(), Qt::UTC);
     EXPECT_EQ(properties.LastModified()->toMSecsSinceEpoch(), 1'700'000'000'500LL);
-    EXPECT_EQ(properties.LastModifiedFormatted(), QStringLiteral("14.11.23 23:13"));
+
+    const struct
+    {
+        QLocale locale;
+        const char* expected;
+    } cases[] = {
+        // Two-digit years in the locale's short format become four digits.
+        {QLocale(QLocale::English, QLocale::UnitedStates), "11/14/2023 11:13 PM"},
+        {QLocale(QLocale::German, QLocale::Germany), "14.11.2023 23:13"},
+        {QLocale(QLocale::Korean, QLocale::SouthKorea), "2023. 11. 14. \uc624\ud6c4 11:13"},
+        // Already four digits: unchanged.
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "14/11/2023 23:13"},
+        {QLocale(QLocale::Japanese, QLocale::Japan), "2023/11/14 23:13"},
+    };
+    for (const auto& c : cases) {
+        test::LocaleGuard locale(c.locale);
+        EXPECT_EQ(properties.LastModifiedFormatted(), QString::fromUtf8(c.expected))
+            << c.locale.name().toStdString();
+    }
 }
 
 } // namespace
