@@ -7,6 +7,7 @@
 #include "UI/DirectoryTreeModel.h"
 #include "UI/Util/DeferredPlatformShell.h"
 #include "UI/Util/QtClipboard.h"
+#include "UI/Util/Widgets/QtDialogService.h"
 #include "UI/Util/Widgets/QtFolderPicker.h"
 #include "UI/Util/Widgets/DataGridSelectionBridge.h"
 #include "UI/Util/Widgets/TreeViewScrollLock.h"
@@ -96,7 +97,8 @@ MainWindow::MainWindow(Environment environment) : m_environment(std::move(enviro
     m_shell = m_environment.Shell ? m_environment.Shell
                                   : std::make_shared<DeferredPlatformShell>();
     // 3. The dialogs.
-    m_dialogs = m_environment.Dialogs;
+    m_dialogs =
+        m_environment.Dialogs ? m_environment.Dialogs : std::make_shared<QtDialogService>(this);
     // 4. The clipboard.
     m_clipboard =
         m_environment.Clipboard ? m_environment.Clipboard : std::make_shared<QtClipboard>();

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "UI/Dialogs/DialogClipboard.h"
+#include "UI/Dialogs/DialogFrame.h"
+#include "UI/ViewModels/PropertiesViewModel.h"
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace harkel::ui {
+
+class AsyncRelayCommand;
+class IClipboard;
+class SelectableText;
+class WrappingLabel;
+
+// "Properties": the name of an item over its kind, path (selectable), size, contents (folders
+// only), modification time and attributes, with "Copy path" and Close (Enter, Escape). It has no
+// answer.
+//
+// UI thread only.
+class PropertiesDialog final : public DialogFrame
+{
+    Q_OBJECT
+
+public:
+    explicit PropertiesDialog(QWidget* parent = nullptr);
+
+    // Without a clipboard service the dialog makes its own on the first copy.
+    void Configure(PropertiesViewModel properties, std::shared_ptr<IClipboard> clipboard);
+
+    // The clipboard service in use: absent until given or first copied through.
+    const std::shared_ptr<IClipboard>& Clipboard() const { return m_clipboard.Service(); }
+
+private:
+    QCoro::Task<> CopyPathAsync();
+
+    std::optional<PropertiesViewModel> m_properties;
+    DialogClipboard m_clipboard;
+    WrappingLabel* m_nameText;
+    WrappingLabel* m_kindText;
+    SelectableText* m_pathText;
+    WrappingLabel* m_sizeText;
+    QLabel* m_contentsLabel;
+    WrappingLabel* m_contentsText;
+    WrappingLabel* m_modifiedText;
+    WrappingLabel* m_attributesText;
+    QPushButton* m_copyPathButton;
+    QPushButton* m_closeButton;
+    AsyncRelayCommand* m_copyPathCommand; // child
+};
+
+} // namespace harkel::ui

@@ -1,0 +1,143 @@
+#include "UI/Dialogs/SelectMountsDialog.h"
+
+#include "UI/Dialogs/WrappingLabel.h"
+#include "UI/Util/Widgets/Binding.h"
+#include "UI/Util/Widgets/StyleClass.h"
+#include "UI/ViewModels/MountSelectionRowViewModel.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace harkel::ui {
+namespace {
+
+// Within a row: 3 above and below, the label 10 after the path, the facts 12 after the label.
+constexpr int RowMargin = 3;
+constexpr int LabelGap = 10;
+constexpr int MetaGap = 12;
+
+QLabel* RowText(QWidget* parent, const QString& text, int leftMargin)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAccessibleName(text);
+    label->setContentsMargins(leftMargin, 0, 0, 0);
+    return label;
+}
+
+} // namespace
+
+SelectMountsDialog::SelectMountsDialog(QWidget* parent)
+    : DialogFrame(parent, QStringLiteral("Mounted filesystems"), 520, 380),
+      m_headerText(new WrappingLabel(this)), m_rowsItems(new QWidget),
+      m_selectAllButton(MakeButton("SelectAllButton", QStringLiteral("Select all"))),
+      m_selectNoneButton(MakeButton("SelectNoneButton", QStringLiteral("Select none"))),
+      m_cancelButton(MakeButton("CancelButton", QStringLiteral("Cancel"))),
+      m_startButton(MakeButton("StartButton", QStringLiteral("Start scan")))
+{
+    m_headerText->setObjectName(QStringLiteral("HeaderText"));
+    m_headerText->setContentsMargins(0, 0, 0, 12);
+
+    m_rowsItems->setObjectName(QStringLiteral("RowsItems"));
+    auto* rowsLayout = new QGridLayout(m_rowsItems);
+    rowsLayout->setContentsMargins(0, RowMargin, 0, RowMargin);
+    rowsLayout->setHorizontalSpacing(0);
+    rowsLayout->setVerticalSpacing(2 * RowMargin);
+    rowsLayout->setColumnStretch(1, 1);
+    auto* scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidget(m_rowsItems);
+    m_rowsItems->setAutoFillBackground(false);
+    scroller->viewport()->setAutoFillBackground(false);
+
+    for (QPushButton* button : {m_selectAllButton, m_selectNoneButton})
+        StyleClass::Add(button, StyleClass::Button);
+    auto* selectRow = new QHBoxLayout;
+    selectRow->setContentsMargins(0, 12, 0, 0);
+    selectRow->setSpacing(8);
+    selectRow->addWidget(m_selectAllButton);
+    selectRow->addWidget(m_selectNoneButton);
+    selectRow->addStretch(1);
+
+    Content()->addWidget(m_headerText, 0, 0);
+    Content()->addWidget(scroller, 1, 0);
+    Content()->setRowStretch(1, 1);
+    Content()->addLayout(selectRow, 2, 0);
+    Content()->addLayout(TrailingButtonRow({m_cancelButton, m_startButton}), 3, 0);
+    SetDefaultButton(m_startButton);
+    SetCancelButton(m_cancelButton);
+
+    connect(m_selectAllButton, &QPushButton::clicked, this, [this] { SetAll(true); });
+    connect(m_selectNoneButton, &QPushButton::clicked, this, [this] { SetAll(false); });
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_startButton, &QPushButton::clicked, this, &SelectMountsDialog::Start);
+}
+
+void SelectMountsDialog::Configure(const std::vector<core::MountInfo>& mounts)
+{
+    m_headerText->SetText(QStringLiteral("The folder you selected contains %1 mounted "
+                                         "filesystem(s). ")
+                              .arg(mounts.size()) +
+                          QStringLiteral("Choose which to include in the scan:"));
+
+    auto* layout = static_cast<QGridLayout*>(m_rowsItems->layout());
+    for (MountSelectionRowViewModel* row : m_rows)
+        delete row;
+    m_rows.clear();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+
+    int index = 0;
+    for (const core::MountInfo& mount : mounts) {
+        auto* row = new MountSelectionRowViewModel(mount, this);
+        row->SetIsChecked(!mount.IsNetworkMount);
+        m_rows.push_back(row);
+
+        // The check box carries the path, so clicking the path toggles it too.
+        auto* check = new QCheckBox(row->Path(), m_rowsItems);
+        check->setAccessibleName(row->Path());
+        StyleClass::Add(check, StyleClass::Mono);
+        Binding::OneWay(row, {QStringLiteral("IsChecked")}, check,
+                        [row, check] { check->setChecked(row->IsChecked()); });
+        connect(check, &QCheckBox::toggled, row, &MountSelectionRowViewModel::SetIsChecked);
+
+        auto* label = RowText(m_rowsItems, row->Label().value_or(QString()), LabelGap);
+        label->setVisible(row->HasLabel());
+        auto* meta = RowText(m_rowsItems, row->MetaLabel(), MetaGap);
+        StyleClass::Add(meta, StyleClass::Secondary);
+
+        layout->addWidget(check, index, 0, Qt::AlignVCenter);
+        layout->addWidget(label, index, 1, Qt::AlignVCenter);
+        layout->addWidget(meta, index, 2, Qt::AlignVCenter);
+        ++index;
+    }
+    layout->setRowStretch(index, 1);
+    m_cancelButton->setFocus();
+}
+
+void SelectMountsDialog::SetAll(bool checked)
+{
+    for (MountSelectionRowViewModel* row : m_rows)
+        row->SetIsChecked(checked);
+}
+
+void SelectMountsDialog::Start()
+{
+    std::vector<std::string> unchecked;
+    for (const MountSelectionRowViewModel* row : m_rows) {
+        if (!row->IsChecked())
+            unchecked.push_back(row->Mount().Path);
+    }
+    m_result = std::move(unchecked);
+    accept();
+}
+
+} // namespace harkel::ui

@@ -1,0 +1,164 @@
+#include "UI/Dialogs/SettingsDialog.h"
+
+#include "UI/Dialogs/WrappingLabel.h"
+#include "UI/Util/Widgets/Binding.h"
+#include "UI/Util/Widgets/StyleClass.h"
+#include "UI/ViewModels/SettingsViewModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace harkel::ui {
+namespace {
+
+// A cell holding one widget with the margins the cell needs (a combo box or a text box draws
+// over its own contents margins).
+QHBoxLayout* Cell(QWidget* widget, int top, int bottom)
+{
+    auto* cell = new QHBoxLayout;
+    cell->setContentsMargins(0, top, 0, bottom);
+    cell->setSpacing(0);
+    cell->addWidget(widget);
+    return cell;
+}
+
+QLabel* RowLabel(QWidget* parent, const QString& text, int bottom, QWidget* buddy)
+{
+    auto* label = new QLabel(text, parent);
+    label->setContentsMargins(0, 0, 12, bottom);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setBuddy(buddy);
+    buddy->setAccessibleName(text);
+    return label;
+}
+
+WrappingLabel* Note(QWidget* parent, const QString& text, int top, int bottom)
+{
+    auto* note = new WrappingLabel(text, parent);
+    note->setContentsMargins(0, top, 0, bottom);
+    StyleClass::Add(note, StyleClass::Secondary);
+    StyleClass::Add(note, StyleClass::Small);
+    return note;
+}
+
+} // namespace
+
+SettingsDialog::SettingsDialog(QWidget* parent)
+    : DialogFrame(parent, QStringLiteral("Settings"), 440, std::nullopt),
+      m_themeCombo(new QComboBox(this)),
+      m_importThemeButton(MakeButton("ImportThemeButton", QStringLiteral("Import…"))),
+      m_densityCombo(new QComboBox(this)), m_workerCountBox(new QLineEdit(this)),
+      m_followSymlinksCheck(new QCheckBox(QStringLiteral("Follow symbolic links"), this)),
+      m_crossFsCheck(new QCheckBox(QStringLiteral("Cross filesystem boundaries"), this)),
+      m_closeButton(MakeButton("CloseButton", QStringLiteral("Close")))
+{
+    m_themeCombo->setObjectName(QStringLiteral("ThemeCombo"));
+    m_densityCombo->setObjectName(QStringLiteral("DensityCombo"));
+    m_workerCountBox->setObjectName(QStringLiteral("WorkerCountBox"));
+    m_followSymlinksCheck->setObjectName(QStringLiteral("FollowSymlinksCheck"));
+    m_crossFsCheck->setObjectName(QStringLiteral("CrossFsCheck"));
+    m_workerCountBox->setPlaceholderText(QStringLiteral("auto"));
+    const QString importTip =
+        QStringLiteral("Import a theme file (.axaml) into your themes folder");
+    m_importThemeButton->setToolTip(importTip);
+    m_importThemeButton->setAccessibleDescription(importTip);
+    m_themeCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_themeCombo->setMinimumContentsLength(8);
+
+    auto* heading = new WrappingLabel(QStringLiteral("Settings"), this);
+    heading->setContentsMargins(0, 0, 0, 16);
+    StyleClass::Add(heading, StyleClass::Heading);
+
+    auto* themeRow = new QHBoxLayout;
+    themeRow->setContentsMargins(0, 0, 0, 12);
+    themeRow->setSpacing(8);
+    themeRow->addWidget(m_themeCombo, 1);
+    themeRow->addWidget(m_importThemeButton);
+
+    QGridLayout* grid = Content();
+    grid->setColumnStretch(1, 1);
+    grid->addWidget(heading, 0, 0, 1, 2);
+    grid->addWidget(RowLabel(this, QStringLiteral("Theme"), 12, m_themeCombo), 1, 0);
+    grid->addLayout(themeRow, 1, 1);
+    grid->addWidget(RowLabel(this, QStringLiteral("Density"), 12, m_densityCombo), 2, 0);
+    grid->addLayout(Cell(m_densityCombo, 0, 12), 2, 1);
+    grid->addWidget(RowLabel(this, QStringLiteral("Scan worker threads"), 4, m_workerCountBox), 3,
+                    0);
+    grid->addLayout(Cell(m_workerCountBox, 0, 4), 3, 1);
+    grid->addWidget(Note(this, QStringLiteral("Blank = automatic (one per processor)."), 0, 12), 4,
+                    1);
+    grid->addLayout(Cell(m_followSymlinksCheck, 0, 4), 5, 0, 1, 2);
+    grid->addLayout(Cell(m_crossFsCheck, 0, 0), 6, 0, 1, 2);
+    grid->addWidget(
+        Note(this, QStringLiteral("Scan settings take effect on the next scan."), 12, 0), 7, 0, 1,
+        2);
+    grid->addLayout(TrailingButtonRow({m_closeButton}), 8, 0, 1, 2);
+
+    SetDefaultButton(m_closeButton);
+    SetCancelButton(m_closeButton);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void SettingsDialog::SetDataContext(std::shared_ptr<SettingsViewModel> settings)
+{
+    m_settings = std::move(settings);
+    SettingsViewModel* vm = m_settings.get();
+
+    BindThemes();
+    Binding::Command(m_importThemeButton, vm->ImportThemeCommand());
+
+    for (const DensityPreset preset : SettingsViewModel::DensityOptions())
+        m_densityCombo->addItem(DensityPresetName(preset));
+    Binding::OneWay(vm, {QStringLiteral("SelectedDensity")}, m_densityCombo, [this, vm] {
+        m_densityCombo->setCurrentIndex(
+            int(SettingsViewModel::DensityOptions().indexOf(vm->SelectedDensity())));
+    });
+    connect(m_densityCombo, &QComboBox::activated, vm, [vm](int index) {
+        if (index >= 0 && index < SettingsViewModel::DensityOptions().size())
+            vm->SetSelectedDensity(SettingsViewModel::DensityOptions()[index]);
+    });
+
+    // Every change of the text goes to the view model, not only the finished one.
+    Binding::OneWay(vm, {QStringLiteral("WorkerCountText")}, m_workerCountBox, [this, vm] {
+        if (m_workerCountBox->text() != vm->WorkerCountText())
+            m_workerCountBox->setText(vm->WorkerCountText());
+    });
+    connect(m_workerCountBox, &QLineEdit::textChanged, vm, &SettingsViewModel::SetWorkerCountText);
+
+    Binding::OneWay(vm, {QStringLiteral("FollowSymlinks")}, m_followSymlinksCheck,
+                    [this, vm] { m_followSymlinksCheck->setChecked(vm->FollowSymlinks()); });
+    connect(m_followSymlinksCheck, &QCheckBox::toggled, vm, &SettingsViewModel::SetFollowSymlinks);
+    Binding::OneWay(vm, {QStringLiteral("CrossFilesystemBoundaries")}, m_crossFsCheck,
+                    [this, vm] { m_crossFsCheck->setChecked(vm->CrossFilesystemBoundaries()); });
+    connect(m_crossFsCheck, &QCheckBox::toggled, vm,
+            &SettingsViewModel::SetCrossFilesystemBoundaries);
+}
+
+void SettingsDialog::BindThemes()
+{
+    SettingsViewModel* vm = m_settings.get();
+    // The list and the selection: a new list is filled in again; the selection (also a refused
+    // one announced again) picks the theme in force.
+    const auto select = [this, vm] {
+        const std::optional<ThemeInfo>& selected = vm->SelectedTheme();
+        m_themeCombo->setCurrentIndex(selected ? int(vm->Themes().indexOf(*selected)) : -1);
+    };
+    Binding::OneWay(vm, {QStringLiteral("Themes")}, m_themeCombo, [this, vm, select] {
+        m_themeCombo->clear();
+        for (const ThemeInfo& theme : vm->Themes())
+            m_themeCombo->addItem(theme.DisplayName());
+        select();
+    });
+    Binding::OneWay(vm, {QStringLiteral("SelectedTheme")}, m_themeCombo, select);
+    connect(m_themeCombo, &QComboBox::activated, vm, [vm](int index) {
+        if (index >= 0 && index < vm->Themes().size())
+            vm->SetSelectedTheme(vm->Themes()[index]);
+    });
+}
+
+} // namespace harkel::ui
