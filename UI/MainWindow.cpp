@@ -154,6 +154,9 @@ void MainWindow::Wire()
 
     auto* columns = FindPart<QSplitter>(this, "Grid", QStringLiteral("ContentColumns"));
     connect(columns, &QSplitter::splitterMoved, this, &MainWindow::OnSplitterMoved);
+    // A resized splitter would share out the change by its own rules: pixel columns keep their
+    // width, the star column takes the change.
+    columns->installEventFilter(this);
 
     new HistoryButtonFilter(this, [this](bool back) {
         if (back)
@@ -199,6 +202,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
         if (watched == m_statusText)
             OnStatusReleased();
+        break;
+    case QEvent::Resize:
+        if (watched == m_contentColumns)
+            ApplyColumnWidths();
         break;
     default:
         break;

@@ -298,6 +298,10 @@ QWidget* MainWindow::BuildContent()
     m_contentColumns->addWidget(BuildTreePane());
     m_contentColumns->addWidget(BuildTreemapPane());
     m_contentColumns->addWidget(BuildListPane());
+    // The splitter stacks each new pane below the ones before it, and assistive technology
+    // lists children in stacking order: put them back in the order they show.
+    for (QWidget* pane : {m_listPane, m_treemapPane, m_treePane})
+        pane->lower();
     m_contentColumns->setStretchFactor(0, 0);
     m_contentColumns->setStretchFactor(1, 1);
     m_contentColumns->setStretchFactor(2, 0);

@@ -14,7 +14,10 @@
 #include "UI/ViewModels/ScanProgressViewModel.h"
 #include "UI/ViewModels/TreemapViewModel.h"
 
+#include "Core/Model/ScanProgress.h"
+
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,8 +37,7 @@ using test::FakeDialogService;
 using test::FakePlatformShell;
 
 // A window over a temporary settings file, fake dialogs, shell and clipboard, and a small
-// folder to scan:
-//     data/big (300 bytes of content), data/a/one, data/a/deep/two, data/b/three
+// folder to scan: data/big, data/a/one, data/a/deep/two, data/b/three.
 class MainWindowTest : public testing::Test
 {
 protected:
@@ -128,6 +130,293 @@ TEST_F(MainWindowTest, ScansTheFolderArgumentIntoTheThreePanes)
     EXPECT_GT(breadcrumb->height(), 20);
     EXPECT_TRUE(Button("RescanButton")->isEnabled());
     EXPECT_FALSE(Button("StopButton")->isEnabled());
+}
+
+TEST_F(MainWindowTest, TestOptionsScanThePlanOrReportTheirFault)
+{
+    m_dialogs->SelectMountsAnswer = std::vector<std::string>{};
+    m_dir.WriteFile("plan.txt", "1048576\t/p/a/x.bin\n2097152\t/p/a/y.bin\n3145728\t/p/b.bin\n");
+    m_dir.MakeDir("plan-dir");
+    const std::string plan = m_dir.PathString() + "/plan.txt";
+    using Error = FakeDialogService::Error;
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> arguments;
+        QString status;                    // the status it ends with (a scan of the disk: its start)
+        std::optional<std::string> root;   // what was scanned
+        std::vector<Error> errors;
+    } cases[] = {
+        {"a plan over a folder, its total beyond the capacity",
+         {Data(), "--fake-scan", plan, "--fake-capacity", "5MB"},
+         "Done \u00b7 6.0 MB across 3 items \u00b7 0.0 B free of 5.0 MB",
+         "/",
+         {}},
+        {"a capacity alone: reported, and the folder scanned",
+         {"--fake-capacity", "2TB", Data()},
+         "Done \u00b7 ",
+         Data(),
+         {{"Fake scan", "--fake-capacity only makes sense together with --fake-scan."}}},
+        {"a missing plan",
+         {"--fake-scan", plan + ".missing"},
+         "Idle",
+         std::nullopt,
+         {{"Fake scan failed",
+           QString::fromStdString("Could not open '" + plan +
+                                  ".missing': No such file or directory.")}}},
+        {"a plan that is no regular file",
+         {"--fake-scan", m_dir.PathString() + "/plan-dir"},
+         "Idle",
+         std::nullopt,
+         {{"Fake scan failed",
+           QString::fromStdString("'" + m_dir.PathString() + "/plan-dir' is not a regular file.")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_dialogs->Errors.clear();
+        Open(c.arguments);
+        if (c.root)
+            ASSERT_TRUE(ScanDone()) << Status().toStdString();
+        else
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dialogs->Errors.empty(); }, 5000));
+        QTest::qWait(20);
+        EXPECT_TRUE(Status().startsWith(c.status)) << Status().toStdString();
+        if (c.status != "Done \u00b7 ")
+            EXPECT_EQ(Status(), c.status);
+        EXPECT_EQ(Vm().ScanRoot(), c.root);
+        EXPECT_EQ(m_dialogs->Errors, c.errors);
+    }
+    // The plan's capacity figures.
+    Open({"--fake-scan", plan, "--fake-capacity", "10MB"});
+    ASSERT_TRUE(ScanDone());
+    EXPECT_EQ(Vm().DriveFreeBytes(), 4 << 20);
+    EXPECT_EQ(Vm().DriveTotalBytes(), 10 << 20);
+}
+
+TEST_F(MainWindowTest, CommandLinePathsKeepTheirBytes)
+{
+    m_dialogs->SelectMountsAnswer = std::vector<std::string>{};
+    const std::string folder = m_dir.PathString() + "/caf\xE9";
+    m_dir.WriteFile("caf\xE9/n\xFF.bin", std::string(5000, 'x'));
+    m_dir.WriteFile("pl\xE4n.txt", "4096\t/q/r.bin\n");
+
+    Open({folder});
+    ASSERT_TRUE(ScanDone()) << Status().toStdString();
+    EXPECT_EQ(Vm().ScanRoot(), folder);
+    ASSERT_EQ(Vm().ListRowsView()->rowCount(), 1);
+    EXPECT_EQ(Vm().ListRowsView()->RowAt(0)->FullPath(), folder + "/n\xFF.bin");
+
+    Open({"--fake-scan", m_dir.PathString() + "/pl\xE4n.txt"});
+    ASSERT_TRUE(ScanDone()) << Status().toStdString();
+    EXPECT_TRUE(m_dialogs->Errors.empty());
+}
+
+TEST_F(MainWindowTest, PaneTogglesAndColumnsFollowThePaneFlagsAndAreSaved)
+{
+    Open({Data()});
+    ASSERT_TRUE(ScanDone());
+    auto* tree = Part<QWidget>("TreePaneBorder");
+    auto* treemap = Part<QWidget>("TreemapPaneBorder");
+    auto* list = Part<QWidget>("ListPaneBorder");
+
+    // Toggling writes the settings at once.
+    Button("TreePaneToggle")->click();
+    EXPECT_TRUE(Vm().TreePaneVisible());
+    EXPECT_TRUE(UserConfig::Load(ConfigPath()).TreePaneVisible);
+    Vm().SetListPaneVisible(true);
+    EXPECT_TRUE(Button("ListPaneToggle")->isChecked());
+    QTest::qWait(10);
+    EXPECT_TRUE(tree->isVisible() && treemap->isVisible() && list->isVisible());
+    EXPECT_EQ(tree->width(), 240);
+    EXPECT_EQ(list->width(), 320);
+
+    // The list takes the treemap's place, and the rest of the width.
+    const int total = Part<QSplitter>("ContentColumns")->width();
+    Button("TreemapPaneToggle")->click();
+    QTest::qWait(10);
+    EXPECT_FALSE(treemap->isVisible());
+    EXPECT_EQ(tree->width(), 240);
+    EXPECT_GT(list->width(), total - 240 - 20);
+    EXPECT_FALSE(UserConfig::Load(ConfigPath()).MiddlePaneVisible);
+
+    // The tree alone fills the row; all hidden, the row stays empty.
+    Button("ListPaneToggle")->click();
+    QTest::qWait(10);
+    EXPECT_GT(tree->width(), total - 20);
+    Button("TreePaneToggle")->click();
+    EXPECT_FALSE(tree->isVisible() || treemap->isVisible() || list->isVisible());
+    EXPECT_TRUE(Part<QLabel>("StatusTextBlock")->isVisible());
+}
+
+TEST_F(MainWindowTest, DraggingASplitterSavesThePixelWidthOfItsPane)
+{
+    WriteConfig(UserConfig{}.WithTreePaneVisible(true).WithListPaneVisible(true));
+    Open();
+    QTest::qWait(10);
+    auto* splitter = Part<QSplitter>("ContentColumns");
+    const auto drag = [](QWidget* handle, int dx) {
+        const QPoint middle = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+        QTest::mouseMove(handle, middle + QPoint(dx, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, middle + QPoint(dx, 0));
+    };
+    drag(splitter->handle(1), 60);
+    EXPECT_EQ(Vm().TreePaneWidth(), 300);
+    EXPECT_EQ(UserConfig::Load(ConfigPath()).TreePaneWidth, 300);
+    drag(splitter->handle(2), 40);
+    EXPECT_EQ(Vm().ListPaneWidth(), 280);
+    EXPECT_EQ(UserConfig::Load(ConfigPath()).ListPaneWidth, 280);
+}
+
+TEST_F(MainWindowTest, ListShowsFourColumnsWithoutASideScrollBar)
+{
+    WriteConfig(UserConfig{}.WithListPaneVisible(true));
+    Open({Data()});
+    ASSERT_TRUE(ScanDone());
+    auto* list = Part<QTableView>("ListPane");
+    QHeaderView* header = list->horizontalHeader();
+    EXPECT_EQ(header->sectionSize(ListRowsModel::SizeColumn), 80);
+    EXPECT_EQ(header->sectionSize(ListRowsModel::ItemsColumn), 60);
+    EXPECT_EQ(header->sectionSize(ListRowsModel::PercentColumn), 80);
+    EXPECT_EQ(header->length(), list->viewport()->width());
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+
+    // A header click sorts, and the sort is saved.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      {header->sectionViewportPosition(ListRowsModel::SizeColumn) + 10, 5});
+    QTest::qWait(10);
+    EXPECT_EQ(UserConfig::Load(ConfigPath()).ListSortColumn, "SizeBytes");
+    EXPECT_EQ(Vm().ListRowsView()->SortColumn(), ListRowsModel::SizeColumn);
+}
+
+TEST_F(MainWindowTest, RightPressesSelectWhatTheMenuActsOn)
+{
+    WriteConfig(UserConfig{}.WithTreePaneVisible(true).WithListPaneVisible(true));
+    Open({Data()});
+    ASSERT_TRUE(ScanDone());
+    auto* menu = Part<QMenu>("ItemContextMenu");
+    auto* open = menu->findChild<QAction*>("OpenItem");
+    auto* remove = menu->findChild<QAction*>("DeleteItem");
+    EXPECT_EQ(remove->shortcut().toString(QKeySequence::NativeText), "Del");
+
+    // In the list, a right press only selects: the file row "big".
+    auto* list = Part<QTableView>("ListPane");
+    const int bigRow = [&] {
+        for (int row = 0; row < Vm().ListRowsView()->rowCount(); ++row)
+            if (Vm().ListRowsView()->RowAt(row)->NameBytes() == "big")
+                return row;
+        return -1;
+    }();
+    ASSERT_GE(bigRow, 0);
+    const QPoint cell = list->visualRect(list->model()->index(bigRow, 0)).center();
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, cell);
+    EXPECT_EQ(Vm().SelectedItem(), Vm().ListRowsView()->RowAt(bigRow));
+    EXPECT_EQ(Vm().SelectedNode(), Vm().RootNodeViewModel());
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, cell);
+    emit list->customContextMenuRequested(cell);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(open->isVisible());
+    EXPECT_TRUE(remove->isEnabled());
+    menu->hide();
+
+    // In the tree, a right press navigates.
+    auto* tree = Part<QTreeView>("TreePane");
+    tree->expand(tree->model()->index(0, 0));
+    const QModelIndex child = tree->model()->index(0, 0, tree->model()->index(0, 0));
+    QTest::mousePress(tree->viewport(), Qt::RightButton, {}, tree->visualRect(child).center());
+    ASSERT_NE(Vm().SelectedNode(), Vm().RootNodeViewModel());
+    EXPECT_EQ(Vm().SelectedNode()->Name(), child.data().toString());
+    EXPECT_EQ(Vm().SelectedItem(), Vm().SelectedNode());
+    EXPECT_FALSE(open->isVisible());
+
+    // Empty space: nothing changes, and no menu.
+    const auto selected = Vm().SelectedNode();
+    QTest::mousePress(tree->viewport(), Qt::RightButton, {}, {5, tree->viewport()->height() - 5});
+    emit tree->customContextMenuRequested({5, tree->viewport()->height() - 5});
+    EXPECT_EQ(Vm().SelectedNode(), selected);
+    EXPECT_FALSE(menu->isVisible());
+}
+
+TEST_F(MainWindowTest, DeleteKeyDeletesTheSelectedItemAfterConfirmation)
+{
+    WriteConfig(UserConfig{}.WithListPaneVisible(true));
+    Open({Data()});
+    ASSERT_TRUE(ScanDone());
+    const std::int64_t before = Vm().RootNode()->TotalBytes();
+    auto* list = Part<QTableView>("ListPane");
+    list->selectRow(2); // the rows' own order: a, b, then the file big
+    ASSERT_EQ(Vm().SelectedItem()->Name(), "big");
+
+    QTest::keyClick(this->m_window.get(), Qt::Key_Delete);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_shell->Calls.empty(); }, 5000));
+    EXPECT_EQ(m_dialogs->Confirmations.size(), 1u);
+    EXPECT_EQ(m_shell->Calls[0], (FakePlatformShell::Call{"DeleteToTrash", Data() + "/big"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 2; }, 5000));
+    EXPECT_LT(Vm().RootNode()->TotalBytes(), before);
+    EXPECT_EQ(Vm().SelectedItem(), nullptr);
+}
+
+TEST_F(MainWindowTest, StatusTextOpensTheIssuesWhileThereAreAny)
+{
+    Open({Data()});
+    ASSERT_TRUE(ScanDone());
+    auto* status = Part<QLabel>("StatusTextBlock");
+    QTest::mouseClick(status, Qt::LeftButton);
+    QTest::qWait(10);
+    EXPECT_TRUE(m_dialogs->ScanIssues.empty());
+    EXPECT_EQ(status->cursor().shape(), Qt::ArrowCursor);
+
+    core::ScanProgress report;
+    report.IssueCount = 2;
+    Vm().Progress()->NotifyProgress(report);
+    QTest::qWait(10);
+    EXPECT_EQ(status->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(status, Qt::RightButton);
+    EXPECT_EQ(m_dialogs->ScanIssues.size(), 1u);
+}
+
+TEST_F(MainWindowTest, MouseHistoryButtonsGoBackAndForward)
+{
+    WriteConfig(UserConfig{}.WithTreePaneVisible(true).WithListPaneVisible(true));
+    Open({Data()});
+    ASSERT_TRUE(ScanDone());
+    const auto root = Vm().RootNodeViewModel();
+    const auto child = root->Children().front();
+    Vm().SetSelectedNode(child);
+
+    // Over a view too: the press goes back and selects nothing there.
+    auto* tree = Part<QTreeView>("TreePane");
+    QTest::mouseClick(tree->viewport(), Qt::BackButton, {}, {10, 10});
+    EXPECT_EQ(Vm().SelectedNode(), root);
+    QTest::mouseClick(Part<QWidget>("StatusTextBlock"), Qt::ForwardButton);
+    EXPECT_EQ(Vm().SelectedNode(), child);
+    QTest::mouseClick(Part<QWidget>("Toolbar"), Qt::ForwardButton); // at the end: nothing
+    EXPECT_EQ(Vm().SelectedNode(), child);
+}
+
+TEST_F(MainWindowTest, ScreenReadersReadTheStatusAndThePanesInTheirOrder)
+{
+    WriteConfig(UserConfig{}.WithTreePaneVisible(true).WithListPaneVisible(true));
+    Open({Data()});
+    ASSERT_TRUE(ScanDone());
+    QAccessibleInterface* status =
+        QAccessible::queryAccessibleInterface(Part<QLabel>("StatusTextBlock"));
+    EXPECT_EQ(status->text(QAccessible::Name), Status());
+
+    QAccessibleInterface* columns =
+        QAccessible::queryAccessibleInterface(Part<QSplitter>("ContentColumns"));
+    QStringList panes;
+    for (int i = 0; i < columns->childCount(); ++i)
+        panes.append(columns->child(i)->object()->objectName());
+    EXPECT_EQ(panes.mid(0, 3),
+              QStringList({"TreePaneBorder", "TreemapPaneBorder", "ListPaneBorder"}));
+
+    // The tree's hidden header names no column "1".
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(Part<QTreeView>("TreePane"));
+    for (int i = 0; i < tree->childCount(); ++i) {
+        if (tree->child(i)->role() == QAccessible::ColumnHeader)
+            EXPECT_NE(tree->child(i)->text(QAccessible::Name), "1");
+    }
 }
 
 TEST_F(MainWindowTest, FindPartNamesTheMissingPart)
