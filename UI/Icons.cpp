@@ -61,11 +61,11 @@ public:
                          .arg(m_geometry.Data);
     }
 
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
         if (m_bounds.isEmpty() || rect.isEmpty())
             return;
-        QSvgRenderer renderer(Icons::SvgDocument(m_geometry, ColorFor(mode)));
+        QSvgRenderer renderer(Icons::SvgDocument(m_geometry, ColorFor(mode, state)));
         renderer.setViewBox(m_bounds);
         renderer.setAspectRatioMode(Qt::KeepAspectRatio);
         renderer.render(painter, rect);
@@ -86,7 +86,7 @@ public:
                                 .arg(m_cacheKey)
                                 .arg(pixels.width())
                                 .arg(pixels.height())
-                                .arg(ColorFor(mode).rgba())
+                                .arg(ColorFor(mode, state).rgba())
                                 .arg(scale);
         QPixmap result;
         if (!QPixmapCache::find(key, &result)) {
@@ -109,7 +109,7 @@ public:
     QString key() const override { return QStringLiteral("HarkelPathIcon"); }
 
 private:
-    QColor ColorFor(QIcon::Mode mode) const
+    QColor ColorFor(QIcon::Mode mode, QIcon::State state) const
     {
         if (m_color)
             return *m_color;
@@ -123,6 +123,9 @@ private:
         case QIcon::Active:
             break;
         }
+        // A checked button shows the accent behind its icon.
+        if (state == QIcon::On)
+            return palette.color(QPalette::Active, QPalette::HighlightedText);
         return palette.color(QPalette::Active, QPalette::ButtonText);
     }
 

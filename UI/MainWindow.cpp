@@ -4,19 +4,21 @@
 
 #include "Core/Model/DirectoryNode.h"
 #include "UI/App.h"
+#include "UI/Controls/TreemapControl.h"
 #include "UI/DirectoryTreeModel.h"
 #include "UI/Util/DeferredPlatformShell.h"
+#include "UI/Util/FakeScanArgs.h"
 #include "UI/Util/QtClipboard.h"
+#include "UI/Util/Widgets/DataGridSelectionBridge.h"
 #include "UI/Util/Widgets/QtDialogService.h"
 #include "UI/Util/Widgets/QtFolderPicker.h"
-#include "UI/Util/Widgets/DataGridSelectionBridge.h"
 #include "UI/Util/Widgets/TreeViewScrollLock.h"
-#include "UI/Util/FakeScanArgs.h"
 #include "UI/ViewModels/FileOpsService.h"
 #include "UI/ViewModels/ListRowViewModel.h"
 #include "UI/ViewModels/ListRowsModel.h"
 #include "UI/ViewModels/MainWindowViewModel.h"
 #include "UI/ViewModels/ScanProgressViewModel.h"
+#include "UI/ViewModels/TreemapViewModel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -165,11 +167,15 @@ void MainWindow::Wire()
             m_viewModel->NavigateForward();
     });
 
-    auto* treemap = FindPart<QWidget>(this, "TreemapControl", QStringLiteral("TreemapHost"));
+    auto* treemap =
+        FindPart<TreemapControl>(this, "TreemapControl", QStringLiteral("TreemapHost"));
     auto* resetZoom =
         FindPart<QAbstractButton>(this, "Button", QStringLiteral("ResetZoomButton"));
-    Q_UNUSED(treemap);
-    Q_UNUSED(resetZoom);
+    connect(resetZoom, &QAbstractButton::clicked, treemap, &TreemapControl::ResetZoom);
+    connect(m_resetZoomKey, &QAction::triggered, treemap, &TreemapControl::ResetZoom);
+    treemap->TileSecondaryClicked = [this](const TreemapTile* tile) { OnTileSecondaryClicked(tile); };
+    connect(treemap, &QWidget::customContextMenuRequested, this,
+            [this, treemap](const QPoint& position) { ShowItemContextMenu(treemap, position); });
 
     // Right presses are seen before the view handles them, so the item under the pointer is
     // the selection by the time the context menu opens.
@@ -250,6 +256,27 @@ void MainWindow::OnListRightPress(const QPoint& position)
     const QModelIndex index = m_list->indexAt(position);
     if (auto row = index.data(ListRowsModel::RowRole).value<ListRowsModel::RowPtr>())
         m_viewModel->SetSelectedItem(std::move(row));
+}
+
+void MainWindow::OnTileSecondaryClicked(const TreemapTile* tile)
+{
+    // The tiles' nodes live as long as their tile list; shared through it, they keep their tree.
+    const std::shared_ptr<const TreemapTileList>& tiles = m_treemap->Tiles();
+    if (tile && tiles && tile->Kind == TileKind::Directory && tile->Node) {
+        // Selected, not navigated to; a directory the tree does not hold yet changes nothing.
+        if (DirectoryNodeViewModel::Ptr wrapper =
+                m_viewModel->FindWrapperByPath(tiles->Share(tile->Node), false))
+            m_viewModel->SetSelectedItem(std::move(wrapper));
+        return;
+    }
+    if (tile && tiles && tile->Kind == TileKind::File && tile->Parent) {
+        // A row of its own for the menu's commands; the list does not show it.
+        m_viewModel->SetSelectedItem(std::make_shared<ListRowViewModel>(
+            tile->RawName, tiles->Share(tile->Parent), nullptr, tile->SizeBytes, 0, 0.0, false,
+            false));
+        return;
+    }
+    m_viewModel->SetSelectedItem(nullptr);
 }
 
 void MainWindow::ShowItemContextMenu(QWidget* view, const QPoint& position)

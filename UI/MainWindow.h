@@ -34,6 +34,7 @@ class IDialogService;
 class MainWindowViewModel;
 class ThemeManager;
 class TreemapControl;
+struct TreemapTile;
 struct FakeScanArgs;
 
 // The program's one main window; closing it ends the program.
@@ -131,6 +132,7 @@ private:
     void OnSplitterMoved();
     void OnTreeRightPress(const QPoint& position);
     void OnListRightPress(const QPoint& position);
+    void OnTileSecondaryClicked(const TreemapTile* tile);
     void ShowItemContextMenu(QWidget* view, const QPoint& position);
 
     // MainWindowFirstScan.cpp
@@ -168,6 +170,8 @@ private:
     QProgressBar* m_progressBar = nullptr;
     QMenu* m_itemContextMenu = nullptr;
     QAction* m_deleteKey = nullptr;
+    QAction* m_upKey = nullptr;
+    QAction* m_resetZoomKey = nullptr;
     DirectoryTreeModel* m_treeModel = nullptr;
 
     // Set while the view model's selected node moves the tree's selection, so that the tree's

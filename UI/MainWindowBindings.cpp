@@ -1,6 +1,7 @@
 // The main window's bindings: the view model's properties and commands on the widgets, and the
 // widgets' changes back where a binding goes both ways.
 #include "UI/BreadcrumbBar.h"
+#include "UI/Controls/TreemapControl.h"
 #include "UI/DirectoryTreeModel.h"
 #include "UI/MainWindow.h"
 #include "UI/Util/Widgets/Binding.h"
@@ -58,6 +59,7 @@ void MainWindow::Bind()
     Binding::OneWay(m_viewModel, {QStringLiteral("Title")}, this,
                     [this] { setWindowTitle(m_viewModel->Title()); });
     Binding::Command(m_deleteKey, m_viewModel->DeleteCommand());
+    Binding::Command(m_upKey, m_viewModel->UpCommand());
     BindToolbar();
     BindBanner();
     BindPanes();
@@ -119,6 +121,7 @@ void MainWindow::BindPanes()
                     m_contentColumns, [this] { ApplyColumnWidths(); });
 
     TreemapViewModel* treemap = m_viewModel->Treemap();
+    m_treemap->SetViewModel(treemap);
     m_breadcrumb->SetCommand(treemap->DrillToCommand());
     Binding::OneWay(treemap, {TreemapViewModel::BreadcrumbSegmentsProperty}, m_breadcrumb,
                     [this, treemap] { m_breadcrumb->SetSegments(treemap->BreadcrumbSegments()); });

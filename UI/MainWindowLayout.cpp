@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIconEngine>
@@ -139,19 +140,27 @@ QWidget* ToolbarSeparator(QWidget* parent)
 // The free-space toggle's swatch: an unfilled rounded square in the text colour.
 QIcon FreeSpaceSwatch()
 {
-    const QColor color = ApplicationResources::Instance()
-                             .Color(QStringLiteral("BrushTextPrimary"))
-                             .value_or(QColor(Qt::white));
-    const qreal ratio = 2;
-    QPixmap pixmap(QSize(11, 11) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(0.75, 0.75, 9.5, 9.5), 2, 2);
-    return QIcon(pixmap);
+    // In the text colour, and on a checked button in the colour of text on the accent.
+    const QColor text = ApplicationResources::Instance()
+                            .Color(QStringLiteral("BrushTextPrimary"))
+                            .value_or(QColor(Qt::white));
+    const QColor checked = QGuiApplication::palette().color(QPalette::HighlightedText);
+    const auto swatch = [](const QColor& color) {
+        const qreal ratio = 2;
+        QPixmap pixmap(QSize(11, 11) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(color, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(0.75, 0.75, 9.5, 9.5), 2, 2);
+        return pixmap;
+    };
+    QIcon icon;
+    icon.addPixmap(swatch(text), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(swatch(checked), QIcon::Normal, QIcon::On);
+    return icon;
 }
 
 } // namespace
@@ -173,11 +182,18 @@ void MainWindow::BuildLayout()
     BuildContextMenu();
 
     // The Delete key of the whole window (a focused control that takes the key keeps it).
-    m_deleteKey = new QAction(QStringLiteral("Delete"), this);
-    m_deleteKey->setObjectName(QStringLiteral("DeleteKey"));
-    m_deleteKey->setShortcut(QKeySequence(Qt::Key_Delete));
-    m_deleteKey->setShortcutContext(Qt::WindowShortcut);
-    addAction(m_deleteKey);
+    const auto key = [this](const char* name, const QString& text, Qt::Key pressed) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(QKeySequence(pressed));
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        return action;
+    };
+    m_deleteKey = key("DeleteKey", QStringLiteral("Delete"), Qt::Key_Delete);
+    // Up a directory, and the treemap's zoom reset (its button says "Esc") wherever the focus.
+    m_upKey = key("UpKey", QStringLiteral("Up"), Qt::Key_Backspace);
+    m_resetZoomKey = key("ResetZoomKey", QStringLiteral("Reset zoom"), Qt::Key_Escape);
 }
 
 QWidget* MainWindow::BuildToolbar()

@@ -10,9 +10,10 @@
 namespace harkel::ui {
 namespace {
 
-QImage Render(const QIcon& icon, int size, QIcon::Mode mode = QIcon::Normal)
+QImage Render(const QIcon& icon, int size, QIcon::Mode mode = QIcon::Normal,
+             QIcon::State state = QIcon::Off)
 {
-    return icon.pixmap(QSize(size, size), 1.0, mode).toImage().convertToFormat(
+    return icon.pixmap(QSize(size, size), 1.0, mode, state).toImage().convertToFormat(
         QImage::Format_ARGB32);
 }
 
@@ -109,8 +110,9 @@ TEST(IconsTest, WithoutAColourTheIconFollowsTheApplicationPalette)
 {
     PaletteGuard guard;
     const QIcon stop = Icons::Get("IconStop"); // fills the whole icon
-    const auto expectFilledWith = [&](const QColor& colour, QIcon::Mode mode) {
-        const Coverage coverage = Measure(Render(stop, 16, mode), colour);
+    const auto expectFilledWith = [&](const QColor& colour, QIcon::Mode mode,
+                                      QIcon::State state = QIcon::Off) {
+        const Coverage coverage = Measure(Render(stop, 16, mode, state), colour);
         EXPECT_EQ(coverage.Opaque, 16 * 16);
         EXPECT_EQ(coverage.OtherColour, 0);
     };
@@ -118,9 +120,12 @@ TEST(IconsTest, WithoutAColourTheIconFollowsTheApplicationPalette)
     QPalette palette = QApplication::palette();
     palette.setColor(QPalette::Active, QPalette::ButtonText, QColor("#112233"));
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor("#445566"));
+    palette.setColor(QPalette::Active, QPalette::HighlightedText, QColor("#778899"));
     QApplication::setPalette(palette);
     expectFilledWith(QColor("#112233"), QIcon::Normal);
     expectFilledWith(QColor("#445566"), QIcon::Disabled);
+    // Checked: on the accent, like the checked button's text.
+    expectFilledWith(QColor("#778899"), QIcon::Normal, QIcon::On);
 
     // A theme change later: the same icon, drawn again, takes the new colour.
     palette.setColor(QPalette::Active, QPalette::ButtonText, QColor("#ddeeff"));

@@ -7,6 +7,7 @@
 #include "Support/Qt/QtPrinting.h"
 #include "Support/TempDir.h"
 #include "UI/BreadcrumbBar.h"
+#include "UI/Controls/TreemapControl.h"
 #include "UI/Util/UserConfig.h"
 #include "UI/ViewModels/ListRowViewModel.h"
 #include "UI/ViewModels/ListRowsModel.h"
@@ -181,8 +182,9 @@ TEST_F(MainWindowTest, TestOptionsScanThePlanOrReportTheirFault)
             ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dialogs->Errors.empty(); }, 5000));
         QTest::qWait(20);
         EXPECT_TRUE(Status().startsWith(c.status)) << Status().toStdString();
-        if (c.status != "Done \u00b7 ")
+        if (c.status != "Done \u00b7 ") {
             EXPECT_EQ(Status(), c.status);
+        }
         EXPECT_EQ(Vm().ScanRoot(), c.root);
         EXPECT_EQ(m_dialogs->Errors, c.errors);
     }
@@ -414,9 +416,58 @@ TEST_F(MainWindowTest, ScreenReadersReadTheStatusAndThePanesInTheirOrder)
     // The tree's hidden header names no column "1".
     QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(Part<QTreeView>("TreePane"));
     for (int i = 0; i < tree->childCount(); ++i) {
-        if (tree->child(i)->role() == QAccessible::ColumnHeader)
+        if (tree->child(i)->role() == QAccessible::ColumnHeader) {
             EXPECT_NE(tree->child(i)->text(QAccessible::Name), "1");
+        }
     }
+}
+
+TEST_F(MainWindowTest, TreemapSecondaryClickSelectsWhatTheMenuActsOn)
+{
+    Open({Data()});
+    ASSERT_TRUE(ScanDone());
+    auto* treemap = Part<TreemapControl>("TreemapHost");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return treemap->Tiles() && !treemap->Tiles()->empty(); }));
+    // A point of the tile's own: a directory's header band, a file's middle.
+    const auto pointOf = [&](const char* name) {
+        for (const TreemapTile& tile : *treemap->Tiles())
+            if (tile.RawName == name) {
+                const QRectF screen = treemap->Viewport().WorldToScreen(tile.Bounds);
+                return (tile.Kind == TileKind::Directory ? screen.topLeft() + QPointF(2, 2)
+                                                         : screen.center())
+                    .toPoint();
+            }
+        ADD_FAILURE() << "no tile " << name;
+        return QPoint();
+    };
+    auto* menu = Part<QMenu>("ItemContextMenu");
+
+    // A directory: selected, not navigated to.
+    QTest::mousePress(treemap, Qt::RightButton, {}, pointOf("a"));
+    QTest::mouseRelease(treemap, Qt::RightButton, {}, pointOf("a"));
+    ASSERT_NE(Vm().SelectedItem(), nullptr);
+    EXPECT_EQ(Vm().SelectedItem()->FullPath(), Data() + "/a");
+    EXPECT_TRUE(Vm().SelectedItem()->IsDirectory());
+    EXPECT_EQ(Vm().SelectedNode(), Vm().RootNodeViewModel());
+
+    // A file: a row of its own, which the menu can open.
+    QTest::mousePress(treemap, Qt::RightButton, {}, pointOf("big"));
+    QTest::mouseRelease(treemap, Qt::RightButton, {}, pointOf("big"));
+    ASSERT_NE(Vm().SelectedItem(), nullptr);
+    EXPECT_EQ(Vm().SelectedItem()->FullPath(), Data() + "/big");
+    EXPECT_TRUE(Vm().SelectedItemIsFile());
+    emit treemap->customContextMenuRequested(pointOf("big"));
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(menu->findChild<QAction*>("OpenItem")->isVisible());
+    menu->hide();
+
+    // Reset zoom: the button and Escape.
+    treemap->ZoomAt(QPointF(treemap->rect().center()), 4);
+    Button("ResetZoomButton")->click();
+    EXPECT_EQ(treemap->Viewport().Zoom(), 1);
+    treemap->ZoomAt(QPointF(treemap->rect().center()), 4);
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    EXPECT_EQ(treemap->Viewport().Zoom(), 1);
 }
 
 TEST_F(MainWindowTest, FindPartNamesTheMissingPart)
