@@ -3,6 +3,7 @@
 #include "Core/Model/DirectoryNode.h"
 #include "Core/Model/ScanProgress.h"
 #include "Core/Scanning/IMountEnumerator.h"
+#include "Core/Scanning/PlanFileSystem.h"
 #include "Core/Scanning/ScanOptions.h"
 #include "Core/Scanning/ScanSession.h"
 #include "UI/Util/AwaitCore.h"
@@ -174,17 +175,21 @@ QCoro::Task<> MainWindowViewModel::OpenAsync(std::string path,
     Stop();
 
     // The mounts, the volume id and the statistics each touch the file system, which can hang
-    // on a dead network mount: all on the pool. A failure leaves its part empty.
+    // on a dead network mount: all on the pool. A failure leaves its part empty. A plan's
+    // synthetic tree has nothing to do with this machine's mount table.
+    const bool synthetic = dynamic_cast<const core::PlanFileSystem*>(fileSystem.get()) != nullptr;
     QFuture<FolderProbe> probing = QtConcurrent::run(
-        [path, askMounts = m_dialogs != nullptr, readStats = !driveStats,
+        [path, synthetic, askMounts = m_dialogs != nullptr, readStats = !driveStats,
          createEnumerator = m_platform.CreateMountEnumerator,
          resolveVolumeId = m_platform.ResolveVolumeId, getDriveStats = m_platform.GetDriveStats] {
             FolderProbe probe;
             try {
-                const std::unique_ptr<core::IMountEnumerator> mounts = createEnumerator();
-                if (askMounts)
-                    probe.Mounts = mounts->EnumerateUnder(path);
-                probe.AutoExcluded = mounts->EnumerateAutoExcludedUnder(path);
+                if (!synthetic) {
+                    const std::unique_ptr<core::IMountEnumerator> mounts = createEnumerator();
+                    if (askMounts)
+                        probe.Mounts = mounts->EnumerateUnder(path);
+                    probe.AutoExcluded = mounts->EnumerateAutoExcludedUnder(path);
+                }
             } catch (...) {
                 probe.Mounts.clear();
                 probe.AutoExcluded.clear();

@@ -135,7 +135,6 @@ TEST_F(MainWindowTest, ScansTheFolderArgumentIntoTheThreePanes)
 
 TEST_F(MainWindowTest, TestOptionsScanThePlanOrReportTheirFault)
 {
-    m_dialogs->SelectMountsAnswer = std::vector<std::string>{};
     m_dir.WriteFile("plan.txt", "1048576\t/p/a/x.bin\n2097152\t/p/a/y.bin\n3145728\t/p/b.bin\n");
     m_dir.MakeDir("plan-dir");
     const std::string plan = m_dir.PathString() + "/plan.txt";
@@ -188,16 +187,16 @@ TEST_F(MainWindowTest, TestOptionsScanThePlanOrReportTheirFault)
         EXPECT_EQ(Vm().ScanRoot(), c.root);
         EXPECT_EQ(m_dialogs->Errors, c.errors);
     }
-    // The plan's capacity figures.
+    // The plan's capacity figures; nothing asked about this machine's mounts.
     Open({"--fake-scan", plan, "--fake-capacity", "10MB"});
     ASSERT_TRUE(ScanDone());
+    EXPECT_TRUE(m_dialogs->MountSelections.empty());
     EXPECT_EQ(Vm().DriveFreeBytes(), 4 << 20);
     EXPECT_EQ(Vm().DriveTotalBytes(), 10 << 20);
 }
 
 TEST_F(MainWindowTest, CommandLinePathsKeepTheirBytes)
 {
-    m_dialogs->SelectMountsAnswer = std::vector<std::string>{};
     const std::string folder = m_dir.PathString() + "/caf\xE9";
     m_dir.WriteFile("caf\xE9/n\xFF.bin", std::string(5000, 'x'));
     m_dir.WriteFile("pl\xE4n.txt", "4096\t/q/r.bin\n");
