@@ -1,5 +1,6 @@
 #include "Core/Platform/PathSafety.h"
 
+#include "Core/Platform/PathText.h"
 #include "Core/Platform/PlatformShellException.h"
 
 #include <cerrno>
@@ -8,17 +9,30 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#if defined(__linux__)
+#include "Core/Platform/Linux/MountIdentity.h"
 #endif
 
 namespace harkel::core {
 
 namespace {
 
-bool IsBlank(const std::string& text)
+bool HasParentComponent(const std::string& path)
 {
-    return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t slash = path.find('/', at);
+        if (path.compare(at, slash == std::string::npos ? std::string::npos : slash - at, "..") ==
+            0)
+            return true;
+        if (slash == std::string::npos)
+            return false;
+        at = slash + 1;
+    }
 }
 
 std::string CurrentDirectory()
@@ -51,6 +65,28 @@ bool NamesTheRootDirectory(const std::string& path)
     };
     return ::stat("/", &root) == 0 && ::lstat(path.c_str(), &target) == 0 &&
            root.st_dev == target.st_dev && root.st_ino == target.st_ino;
+}
+#endif
+
+#if defined(__linux__)
+// True when the absolute, normal path names the top of a mount. Its parent is opened following
+// links, as the delete does; a path that cannot be examined is left to the delete to report.
+bool IsMountPoint(const std::string& absolute)
+{
+    const std::size_t slash = absolute.rfind('/');
+    const std::string parentPath = slash == 0 ? "/" : absolute.substr(0, slash);
+    const int parent = ::open(parentPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return false;
+    bool mountPoint = false;
+    try {
+        const MountIdentity parentId = MountIdentity::Of(parent, "");
+        const MountIdentity itemId = MountIdentity::Of(parent, absolute.c_str() + slash + 1);
+        mountPoint = itemId.OnAnotherMountThan(parentId);
+    } catch (const std::system_error&) {
+    }
+    ::close(parent);
+    return mountPoint;
 }
 #endif
 
@@ -87,18 +123,21 @@ std::string PathSafety::NormalizeAbsolute(const std::string& path)
     return normalized;
 }
 
-void PathSafety::EnsureSafeToDelete(const std::string& path)
+std::string PathSafety::EnsureSafeToDelete(const std::string& path)
 {
-    if (path.empty() || IsBlank(path))
+    if (PathText::IsBlank(path))
         throw PlatformShellException("Refusing to delete: path is empty.");
+    const auto refuse = [&path](const std::string& why) {
+        return PlatformShellException("Refusing to delete: path '" + PathText::ForMessage(path) +
+                                          "' " + why,
+                                      std::current_exception());
+    };
 
     std::string absolute;
     try {
         absolute = NormalizeAbsolute(path);
     } catch (const std::exception& e) {
-        throw PlatformShellException("Refusing to delete: path '" + path +
-                                         "' is not a valid filesystem path: " + e.what(),
-                                     std::current_exception());
+        throw refuse(std::string("is not a valid filesystem path: ") + e.what());
     }
 
     bool isRoot = absolute == "/";
@@ -106,8 +145,16 @@ void PathSafety::EnsureSafeToDelete(const std::string& path)
     isRoot = isRoot || NamesTheRootDirectory(path) || NamesTheRootDirectory(absolute);
 #endif
     if (isRoot)
-        throw PlatformShellException("Refusing to delete: path '" + path +
-                                     "' resolves to a filesystem root.");
+        throw refuse("resolves to a filesystem root.");
+    // The lexical form drops "x/.." while the kernel follows x first when it is a link: the two
+    // would name different items, so neither is guessed at.
+    if (HasParentComponent(path))
+        throw refuse("has a '..' component.");
+#if defined(__linux__)
+    if (IsMountPoint(absolute))
+        throw refuse("is a mount point.");
+#endif
+    return absolute;
 }
 
 } // namespace harkel::core

@@ -8,12 +8,18 @@ namespace harkel::core {
 class PathSafety
 {
 public:
-    // Throws PlatformShellException when the path is empty or blank, is not a valid path, or
-    // resolves to a file-system root: lexically (".", ".." and doubled separators removed,
-    // relative paths taken against the working directory; "/", "//", "/tmp/.." all count) or
-    // physically (it names the root directory itself, through links in its parent parts or a
-    // bind mount of it). Messages quote the path as given.
-    static void EnsureSafeToDelete(const std::string& path);
+    // Throws PlatformShellException when the path is empty or made only of white space (Unicode
+    // blanks included), is not a valid path, resolves to a file-system root (lexically: ".",
+    // ".." and doubled separators removed, relative paths taken against the working directory,
+    // so "/", "//", "/tmp/.." all count; or physically: it names the root directory itself,
+    // through links in its parent parts or a bind mount of it), has a ".." component anywhere
+    // else (a link before it would make the kernel's reading differ from the lexical one), or
+    // is itself a mount point (on Linux; any kind, a bind mount of a folder of the same file
+    // system included). Messages quote the path as given, shortened past 4096 bytes.
+    //
+    // Returns the path that was checked: its absolute, lexically normal form, which is what the
+    // delete must act on (a trailing "/" or "/." never makes a link's target the item).
+    static std::string EnsureSafeToDelete(const std::string& path);
 
     // The absolute form of a path with ".", ".." and doubled separators removed and no trailing
     // separator ("/" for the root); links are not resolved. Throws std::invalid_argument for a

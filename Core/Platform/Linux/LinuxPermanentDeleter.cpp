@@ -1,5 +1,8 @@
 #include "Core/Platform/Linux/LinuxPermanentDeleter.h"
 
+#include "Core/Platform/Linux/MountIdentity.h"
+#include "Core/Platform/PathText.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -49,48 +52,16 @@ private:
     int m_fd = -1;
 };
 
-// Which directory an open descriptor is, and on which mount.
-struct Identity
+MountIdentity Identify(int fd)
 {
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::optional<std::uint64_t> mountId; // absent where the kernel does not tell it
-    bool isMountRoot = false;
-};
-
-Identity Identify(int fd)
-{
-    struct statx info
-    {
-    };
-    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_INO | STATX_MNT_ID, &info) ==
-        0) {
-        Identity id{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino, std::nullopt,
-                    false};
-        if (info.stx_mask & STATX_MNT_ID)
-            id.mountId = info.stx_mnt_id;
-        if (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
-            id.isMountRoot = (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-        return id;
-    }
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0)
-        throw std::system_error(errno, std::generic_category());
-    return Identity{st.st_dev, st.st_ino, std::nullopt, false};
-}
-
-bool SameDirectory(const Identity& a, const Identity& b)
-{
-    return a.device == b.device && a.inode == b.inode;
+    return MountIdentity::Of(fd, "");
 }
 
 // One directory on the walk's stack.
 struct Frame
 {
     std::string name; // its name in its parent
-    Identity id;
+    MountIdentity id;
     Fd fd;                                   // closed once it falls out of the window
     std::vector<std::string> subdirectories; // still to delete
 };
@@ -102,10 +73,8 @@ public:
 
     void Run(const std::string& name, Fd top)
     {
-        const Identity topId = Identify(top.Get());
-        m_mountDevice = topId.device;
-        m_mountId = topId.mountId;
-        Push(name, topId, std::move(top));
+        m_top = Identify(top.Get());
+        Push(name, m_top, std::move(top));
 
         while (!m_frames.empty()) {
             Frame& frame = m_frames.back();
@@ -126,10 +95,9 @@ public:
                 }
                 Fail(errno, "Cannot open", child);
             }
-            const Identity id = Identify(fd.Get());
-            if (id.device != m_mountDevice || id.isMountRoot ||
-                (id.mountId && m_mountId && *id.mountId != *m_mountId))
-                throw std::runtime_error("'" + PathOf(child) +
+            const MountIdentity id = Identify(fd.Get());
+            if (id.OnAnotherMountThan(m_top))
+                throw std::runtime_error("'" + PathText::ForMessage(PathOf(child)) +
                                          "' is another file system mounted inside; it was left "
                                          "untouched");
             Push(child, id, std::move(fd));
@@ -139,7 +107,7 @@ public:
 private:
     // Lists the directory once: everything but subdirectories goes at once, subdirectories are
     // kept for later.
-    void Push(const std::string& name, const Identity& id, Fd fd)
+    void Push(const std::string& name, const MountIdentity& id, Fd fd)
     {
         m_frames.push_back(Frame{name, id, std::move(fd), {}});
         if (m_frames.size() > OpenDirectoryWindow)
@@ -181,8 +149,8 @@ private:
                 Fd reopened(::openat(frame.fd.Get(), "..", DirectoryOpenFlags));
                 if (!reopened.IsOpen())
                     Fail(errno, "Cannot open the parent of", "");
-                if (!SameDirectory(Identify(reopened.Get()), parent.id))
-                    throw std::runtime_error("'" + PathOf("") +
+                if (!Identify(reopened.Get()).SameFile(parent.id))
+                    throw std::runtime_error("'" + PathText::ForMessage(PathOf("")) +
                                              "' was moved while it was being deleted");
                 parent.fd = std::move(reopened);
             }
@@ -192,7 +160,8 @@ private:
         std::string path = PathOf("");
         m_frames.pop_back();
         if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
-            throw std::system_error(errno, std::generic_category(), "Cannot remove '" + path + "'");
+            throw std::system_error(errno, std::generic_category(),
+                                    "Cannot remove '" + PathText::ForMessage(path) + "'");
     }
 
     bool IsDirectory(int dirFd, const dirent64* entry) const
@@ -219,7 +188,8 @@ private:
 
     [[noreturn]] void Fail(int error, const std::string& what, const std::string& child) const
     {
-        throw std::system_error(error, std::generic_category(), what + " '" + PathOf(child) + "'");
+        throw std::system_error(error, std::generic_category(),
+                                what + " '" + PathText::ForMessage(PathOf(child)) + "'");
     }
 
     // The full path of a child of the current directory (or of the directory itself).
@@ -235,41 +205,84 @@ private:
 
     const std::string& m_path; // the top directory
     int m_parentFd;            // its parent, open for the whole walk
-    dev_t m_mountDevice = 0;
-    std::optional<std::uint64_t> m_mountId;
+    MountIdentity m_top; // every directory of the walk must be on its mount
     std::vector<Frame> m_frames;
     std::vector<char> m_buffer = std::vector<char>(32 * 1024);
 };
 
 } // namespace
 
+namespace {
+
+// Absolute, not "/", and no empty, "." or ".." component (so no doubled or trailing slash).
+bool IsNormalAbsolute(const std::string& path)
+{
+    if (!path.starts_with('/') || path == "/")
+        return false;
+    std::size_t at = 1;
+    for (;;) {
+        const std::size_t slash = path.find('/', at);
+        const std::string_view part =
+            std::string_view(path).substr(at, slash == std::string::npos ? slash : slash - at);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        if (slash == std::string::npos)
+            return true;
+        at = slash + 1;
+    }
+}
+
+} // namespace
+
 void LinuxPermanentDeleter::Delete(const std::string& path)
 {
-    if (!path.starts_with('/') || path == "/" || path.ends_with('/'))
-        throw std::invalid_argument("Not a normal absolute path: '" + path + "'");
+    if (!IsNormalAbsolute(path))
+        throw std::invalid_argument("Not a normal absolute path: '" + PathText::ForMessage(path) +
+                                    "'");
     const std::size_t slash = path.rfind('/');
     const std::string parentPath = slash == 0 ? "/" : path.substr(0, slash);
     const std::string name = path.substr(slash + 1);
+    const auto fail = [](int error, const std::string& what, const std::string& which) {
+        throw std::system_error(error, std::generic_category(),
+                                what + " '" + PathText::ForMessage(which) + "'");
+    };
 
     // Links in the parent's path are the caller's choice of words; from here on none is followed.
+    // A parent that is missing is a failure: the item was not where the caller thought.
     Fd parent(::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!parent.IsOpen()) {
-        if (errno == ENOENT)
-            return;
-        throw std::system_error(errno, std::generic_category(), "Cannot open '" + parentPath + "'");
-    }
+    if (!parent.IsOpen())
+        fail(errno, "Cannot open", parentPath);
+    const MountIdentity parentId = Identify(parent.Get());
+
+    // The item itself may be the top of a mount (a bind mount of a file or folder included):
+    // deleting it would empty the mounted file system, so nothing is touched.
+    const auto refuseMountPoint = [&](const MountIdentity& item) {
+        if (item.OnAnotherMountThan(parentId))
+            throw std::runtime_error("'" + PathText::ForMessage(path) +
+                                     "' is a mount point; it was left untouched");
+    };
 
     Fd top(::openat(parent.Get(), name.c_str(), DirectoryOpenFlags));
     if (!top.IsOpen()) {
         if (errno == ENOENT)
-            return;
+            return; // already gone
         if (errno != ELOOP && errno != ENOTDIR)
-            throw std::system_error(errno, std::generic_category(), "Cannot open '" + path + "'");
+            fail(errno, "Cannot open", path);
         // A file or a link (to a directory too): remove the entry itself.
+        MountIdentity item;
+        try {
+            item = MountIdentity::Of(parent.Get(), name.c_str());
+        } catch (const std::system_error& e) {
+            if (e.code() == std::errc::no_such_file_or_directory)
+                return;
+            throw;
+        }
+        refuseMountPoint(item);
         if (::unlinkat(parent.Get(), name.c_str(), 0) != 0 && errno != ENOENT)
-            throw std::system_error(errno, std::generic_category(), "Cannot remove '" + path + "'");
+            fail(errno, "Cannot remove", path);
         return;
     }
+    refuseMountPoint(Identify(top.Get()));
     TreeDeleter(path, parent.Get()).Run(name, std::move(top));
 }
 

@@ -12,16 +12,20 @@ namespace harkel::core {
 // The walk keeps an explicit stack and at most a small window of descriptors open (parents
 // further up are reopened through ".." and checked by device and inode), so neither the stack
 // nor the open-file limit bounds the depth of the tree. It stops at the first failure; what was
-// removed before stays removed. A directory on another mount below the start (a bind mount of
-// the same file system included) is a failure and is left untouched.
+// removed before stays removed. An item that is itself the top of a mount is refused before
+// anything is touched, and a directory on another mount below the start is a failure and is
+// left untouched (a bind mount of the same file system counts as another mount, told apart by
+// its mount id).
 //
 // Thread-safe; blocks for the whole deletion, so callers run it off the UI thread.
 class LinuxPermanentDeleter
 {
 public:
     // The path must be absolute and lexically normal (no ".", "..", doubled or trailing
-    // slashes) and not "/". A path that does not exist counts as deleted. Throws
-    // std::system_error or std::runtime_error whose message names the entry that failed.
+    // slashes) and not "/"; else std::invalid_argument. An item that does not exist counts as
+    // deleted; a parent folder that does not exist is a failure. Throws std::system_error or
+    // std::runtime_error whose message names the entry that failed (a path over 4096 bytes
+    // shortened).
     static void Delete(const std::string& path);
 };
 

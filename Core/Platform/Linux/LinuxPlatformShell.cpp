@@ -2,6 +2,7 @@
 
 #include "Core/Platform/Linux/LinuxPermanentDeleter.h"
 #include "Core/Platform/PathSafety.h"
+#include "Core/Platform/PathText.h"
 #include "Core/Platform/PlatformShellException.h"
 #include "Core/Platform/ProcessRunner.h"
 
@@ -186,22 +187,23 @@ AsyncResult<void> LinuxPlatformShell::DeleteToTrashAsync(const std::string& path
 {
     const bool gioFound = m_gioFound;
     return RunDetached([path, token, gioFound] {
-        PathSafety::EnsureSafeToDelete(path);
+        const std::string checked = PathSafety::EnsureSafeToDelete(path);
         if (!gioFound)
             throw PlatformShellException("gio not available; cannot move to trash");
         // gio reads "--" as a file name, so none is passed; the path is absolute.
-        return RunAsync("gio", {"trash", PathSafety::NormalizeAbsolute(path)}, token);
+        return RunAsync("gio", {"trash", checked}, token);
     });
 }
 
 AsyncResult<void> LinuxPlatformShell::DeletePermanentAsync(const std::string& path, std::stop_token)
 {
     return RunDetached([path] {
-        PathSafety::EnsureSafeToDelete(path);
+        const std::string checked = PathSafety::EnsureSafeToDelete(path);
         try {
-            LinuxPermanentDeleter::Delete(PathSafety::NormalizeAbsolute(path));
+            LinuxPermanentDeleter::Delete(checked);
         } catch (const std::exception& e) {
-            throw PlatformShellException("Failed to permanently delete '" + path + "': " + e.what(),
+            throw PlatformShellException("Failed to permanently delete '" +
+                                             PathText::ForMessage(path) + "': " + e.what(),
                                          std::current_exception());
         }
         return Done();

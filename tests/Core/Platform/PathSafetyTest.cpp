@@ -1,5 +1,6 @@
 #include "Core/Platform/PathSafety.h"
 
+#include "Core/Platform/PathText.h"
 #include "Core/Platform/PlatformShellException.h"
 #include "Support/TempDir.h"
 
@@ -33,7 +34,9 @@ TEST(PathSafetyTest, RefusesEmptyPathsAndEverySpellingOfTheRoot)
                                   upToRoot, upToRoot + "/"})
         EXPECT_EQ(Refusal(path), RootMessage(path)) << path;
 
-    for (const std::string& path : std::vector<std::string>{"", "   ", "\t\r\n"})
+    // Unicode blanks too: the ideographic space, the no-break space and the other separators.
+    for (const std::string& path :
+         std::vector<std::string>{"", "   ", "\t\r\n", "\u3000", "\u00A0\u00A0", " \u2028\u205F\u0085"})
         EXPECT_EQ(Refusal(path), "Refusing to delete: path is empty.") << "'" << path << "'";
 
     const std::string withNul("/tmp/a\0b", 8);
@@ -51,9 +54,36 @@ TEST(PathSafetyTest, RefusesEmptyPathsAndEverySpellingOfTheRoot)
             std::invalid_argument);
     }
 
-    for (const std::string& path :
-         std::vector<std::string>{"/tmp", "/tmp/", "/tmp/x/..", "relative/file", "/no/such"})
+    for (const std::string& path : std::vector<std::string>{"/tmp", "/tmp/", "relative/file",
+                                                            "/no/such", "\u3000x", "/a/...", "..b"})
         EXPECT_EQ(Refusal(path), std::nullopt) << path;
+}
+
+// The lexical form drops "l/.." while the kernel follows l when it is a link: such a path is
+// refused whole, whatever it would reach.
+TEST(PathSafetyTest, RefusesParentComponentsThatDoNotReachTheRoot)
+{
+    for (const std::string& path :
+         std::vector<std::string>{"/tmp/x/..", "/tmp/l/../victim", "../x", "a/..", "/tmp/../tmp/x"})
+        EXPECT_EQ(Refusal(path), "Refusing to delete: path '" + path + "' has a '..' component.")
+            << path;
+}
+
+TEST(PathSafetyTest, ReturnsTheAbsolutePathItChecked)
+{
+    EXPECT_EQ(PathSafety::EnsureSafeToDelete("/tmp//a/./b/"), "/tmp/a/b");
+    EXPECT_EQ(PathSafety::EnsureSafeToDelete("x/y"),
+              (std::filesystem::current_path() / "x/y").string());
+}
+
+TEST(PathSafetyTest, ShortensAPathOverTheSystemLimitInItsMessage)
+{
+    const std::string path = "/" + std::string(3000, 'a') + "/../" + std::string(3000, 'z');
+    const auto message = Refusal(path);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(*message, "Refusing to delete: path '" + PathText::ForMessage(path) +
+                            "' has a '..' component.");
+    EXPECT_LT(message->size(), 500u);
 }
 
 TEST(PathSafetyTest, RefusesPathsThatReachTheRootThroughALink)

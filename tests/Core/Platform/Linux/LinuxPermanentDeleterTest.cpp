@@ -4,6 +4,7 @@
 #include "Support/TempDir.h"
 
 #include <cstdio>
+#include <system_error>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -45,8 +46,23 @@ TEST(LinuxPermanentDeleterTest, RemovesLinksAsLinksAndLeavesTheirTargets)
     EXPECT_FALSE(fs::exists(outside / "keep"));
     EXPECT_TRUE(fs::is_directory(outside));
 
-    EXPECT_NO_THROW(LinuxPermanentDeleter::Delete((dir.Path() / "gone/too").string()));
-    EXPECT_THROW(LinuxPermanentDeleter::Delete("relative"), std::invalid_argument);
+    EXPECT_NO_THROW(LinuxPermanentDeleter::Delete((dir.Path() / "gone").string()));
+    for (const char* path : {"relative", "/", "/a/", "/a//b", "/a/./b", "/a/../b", "/a/.."})
+        EXPECT_THROW(LinuxPermanentDeleter::Delete(path), std::invalid_argument) << path;
+}
+
+// A missing item is gone already; a missing parent means the item was never where the caller
+// thought, which is a failure.
+TEST(LinuxPermanentDeleterTest, FailsWhenTheParentFolderIsMissing)
+{
+    test::TempDir dir;
+    const std::string parent = (dir.Path() / "gone").string();
+    try {
+        LinuxPermanentDeleter::Delete(parent + "/too");
+        ADD_FAILURE() << "reported as deleted";
+    } catch (const std::system_error& e) {
+        EXPECT_STREQ(e.what(), ("Cannot open '" + parent + "': No such file or directory").c_str());
+    }
 }
 
 TEST(LinuxPermanentDeleterTest, DeletesATreeDeeperThanTheOpenFileLimit)
@@ -120,6 +136,61 @@ TEST(LinuxPermanentDeleterTest, StopsAtAnotherMountAndLeavesItUntouched)
         if (bind) {
             EXPECT_TRUE(fs::exists(home / "keep"));
         }
+    }
+}
+
+// The item itself is the top of a mount: a tmpfs, a bind mount of a folder of the same file
+// system (same device, another mount) or a bind mount of a file. Deleting it would empty what is
+// mounted there, so nothing may be touched. Runs in a child with a private mount namespace.
+TEST(LinuxPermanentDeleterTest, RefusesAnItemThatIsAMountPoint)
+{
+    enum class Kind
+    {
+        Tmpfs,
+        BindFolder,
+        BindFile
+    };
+    for (const Kind kind : {Kind::Tmpfs, Kind::BindFolder, Kind::BindFile}) {
+        test::TempDir dir;
+        const fs::path source = dir.MakeDir("source");
+        dir.WriteFile("source/one", "1");
+        dir.WriteFile("source/two", "2");
+        const fs::path sourceFile = dir.WriteFile("file", "kept");
+        const fs::path anchor = dir.MakeDir("anchor");
+        const fs::path item =
+            kind == Kind::BindFile ? dir.WriteFile("v/item") : dir.MakeDir("v/item");
+        const auto report = test::ChildProcess::Run([&]() -> std::string {
+            // The tmpfs at the anchor only makes the namespace; the mounts that count follow.
+            if (!test::ChildProcess::MountTmpfsPrivately(anchor.string()))
+                return "skip";
+            if (kind == Kind::Tmpfs) {
+                if (::mount("harkel-item", item.c_str(), "tmpfs", 0, "size=1m") != 0)
+                    return "skip";
+                std::FILE* keep = std::fopen((item / "keep").c_str(), "w");
+                if (!keep)
+                    return "cannot write into the mount";
+                std::fclose(keep);
+            } else {
+                const fs::path& bound = kind == Kind::BindFile ? sourceFile : source;
+                if (::mount(bound.c_str(), item.c_str(), nullptr, MS_BIND, nullptr) != 0)
+                    return "skip";
+            }
+            try {
+                LinuxPermanentDeleter::Delete(item.string());
+                return "deleted";
+            } catch (const std::exception& e) {
+                if (kind == Kind::Tmpfs && !fs::exists(item / "keep"))
+                    return "the mount was emptied";
+                return e.what();
+            }
+        });
+        ASSERT_TRUE(report) << "the child crashed";
+        if (*report == "skip")
+            GTEST_SKIP() << "cannot mount in a private mount namespace here (needs CAP_SYS_ADMIN)";
+        EXPECT_EQ(*report, "'" + item.string() + "' is a mount point; it was left untouched")
+            << static_cast<int>(kind);
+        EXPECT_TRUE(fs::exists(source / "one") && fs::exists(source / "two"));
+        EXPECT_EQ(fs::file_size(sourceFile), 4u);
     }
 }
 

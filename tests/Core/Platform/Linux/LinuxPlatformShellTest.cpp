@@ -3,12 +3,16 @@
 #include "Core/Platform/OperationCanceled.h"
 #include "Core/Platform/PlatformShellException.h"
 #include "Core/Platform/PlatformShellFactory.h"
+#include "Core/Platform/PathText.h"
+#include "Support/ChildProcess.h"
 #include "Support/FakeTools.h"
+#include "Support/TempDir.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <thread>
 
 namespace harkel::core {
@@ -201,6 +205,80 @@ TEST_F(LinuxPlatformShellTest, DeletesPermanentlyOffTheCallersThread)
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->rfind("Failed to permanently delete '" + tooLong + "': ", 0), 0u)
         << *failure;
+
+    const std::string orphan = (outside / "gone" / "item").string();
+    EXPECT_EQ(Outcome(shell.DeletePermanentAsync(orphan, {})),
+              "Failed to permanently delete '" + orphan + "': Cannot open '" +
+                  (outside / "gone").string() + "': No such file or directory");
+}
+
+// With l a link to b/c, the kernel reads "a/l/../victim" as b/victim while the lexical form is
+// a/victim: neither delete may guess, and both victims survive.
+TEST_F(LinuxPlatformShellTest, DeletesNothingThroughAParentComponent)
+{
+    AddTool("gio");
+    LinuxPlatformShell shell;
+    const test::TempDir& scratch = m_tools.Scratch();
+    scratch.WriteFile("a/victim", "a");
+    scratch.WriteFile("b/victim", "b");
+    const fs::path c = scratch.MakeDir("b/c");
+    fs::create_directory_symlink(c, scratch.Path() / "a" / "l");
+    const std::string path = (scratch.Path() / "a/l/../victim").string();
+    const std::string refusal = "Refusing to delete: path '" + path + "' has a '..' component.";
+
+    EXPECT_EQ(Outcome(shell.DeletePermanentAsync(path, {})), refusal);
+    EXPECT_EQ(Outcome(shell.DeleteToTrashAsync(path, {})), refusal);
+    EXPECT_TRUE(fs::exists(scratch.Path() / "a/victim"));
+    EXPECT_TRUE(fs::exists(scratch.Path() / "b/victim"));
+    EXPECT_FALSE(fs::exists(Log("gio")));
+}
+
+// A path longer than the system takes (a deep tree's entry, say) is quoted shortened, so the
+// error dialog stays readable, though the failure names the path twice.
+TEST_F(LinuxPlatformShellTest, ShortensPathsOverTheSystemLimitInFailures)
+{
+    LinuxPlatformShell shell;
+    std::string path = m_tools.Scratch().Path().string();
+    while (path.size() <= 5000)
+        path += "/" + std::string(200, 'd');
+    const auto failure = Outcome(shell.DeletePermanentAsync(path, {}));
+    ASSERT_TRUE(failure);
+    const std::string parent = path.substr(0, path.rfind('/'));
+    EXPECT_EQ(*failure, "Failed to permanently delete '" + PathText::ForMessage(path) +
+                            "': Cannot open '" + PathText::ForMessage(parent) +
+                            "': File name too long");
+    EXPECT_LT(failure->size(), 1000u);
+}
+
+// An item that is the top of a mount (a bind mount of a folder of the same file system here) is
+// refused by both deletes before anything is touched. Runs in a child with a private mount
+// namespace.
+TEST_F(LinuxPlatformShellTest, RefusesToDeleteAMountPoint)
+{
+    AddTool("gio");
+    const test::TempDir& scratch = m_tools.Scratch();
+    const fs::path source = scratch.MakeDir("source");
+    scratch.WriteFile("source/one", "1");
+    scratch.WriteFile("source/two", "2");
+    const fs::path anchor = scratch.MakeDir("anchor");
+    const fs::path item = scratch.MakeDir("T/v/bindtop");
+    const std::string itemPath = item.string();
+    // Made here: its probes need the process watcher, which a forked child lacks.
+    LinuxPlatformShell shell;
+    const auto report = test::ChildProcess::Run([&]() -> std::string {
+        if (!test::ChildProcess::MountTmpfsPrivately(anchor.string()) ||
+            ::mount(source.c_str(), item.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return "skip";
+        return Outcome(shell.DeletePermanentAsync(itemPath, {})).value_or("deleted") + "\n" +
+               Outcome(shell.DeleteToTrashAsync(itemPath + "/", {})).value_or("trashed");
+    });
+    ASSERT_TRUE(report) << "the child crashed";
+    if (*report == "skip")
+        GTEST_SKIP() << "cannot mount in a private mount namespace here (needs CAP_SYS_ADMIN)";
+    EXPECT_EQ(*report, "Refusing to delete: path '" + itemPath + "' is a mount point.\n" +
+                           "Refusing to delete: path '" + itemPath + "/' is a mount point.");
+    EXPECT_TRUE(fs::exists(source / "one") && fs::exists(source / "two"));
+    EXPECT_FALSE(fs::exists(Log("gio")));
 }
 
 TEST_F(LinuxPlatformShellTest, NeverRelaunchesElevated)
