@@ -21,6 +21,16 @@ std::int32_t ScanOptions::DefaultWorkerCount()
     return std::max(1, static_cast<std::int32_t>(std::thread::hardware_concurrency()));
 }
 
+std::int32_t ScanOptions::MaxWorkerCount()
+{
+    return std::max(4 * DefaultWorkerCount(), 64);
+}
+
+std::int32_t ScanOptions::EffectiveWorkerCount() const
+{
+    return std::clamp(WorkerCount, 1, MaxWorkerCount());
+}
+
 const ScanOptions& ScanOptions::Default()
 {
     static const ScanOptions defaults;

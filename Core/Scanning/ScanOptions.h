@@ -14,13 +14,20 @@ struct ScanOptions
     // Paths in ExcludedMountPaths match only byte for byte (case and trailing "/" included).
     using ExcludedMountPathComparer = std::equal_to<std::string_view>;
 
-    std::int32_t WorkerCount = DefaultWorkerCount(); // worker threads; callers give at least 1
+    std::int32_t WorkerCount = DefaultWorkerCount(); // worker threads; see EffectiveWorkerCount
     bool FollowSymlinks = false;           // enter directories reached through a symbolic link
     bool CrossFilesystemBoundaries = true; // enter directories on another file system
     std::vector<std::string> ExcludedMountPaths; // directories on another file system not to enter
 
     // The processors this process may run on, at least 1.
     static std::int32_t DefaultWorkerCount();
+
+    // The most workers a scan starts: 4 per processor, at least 64. More only cost memory and
+    // system resources, and a count read from a settings file can be anything.
+    static std::int32_t MaxWorkerCount();
+
+    // The workers a scan really starts: WorkerCount clamped to 1…MaxWorkerCount().
+    std::int32_t EffectiveWorkerCount() const;
 
     // One shared instance with every default.
     static const ScanOptions& Default();

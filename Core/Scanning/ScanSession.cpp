@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <system_error>
 
 namespace harkel::core {
 namespace {
@@ -90,6 +91,10 @@ void Supervise(std::shared_ptr<ScanContext> owner, AsyncResultSource<ScanResult>
     for (std::jthread& worker : context.Workers)
         worker.join();
     context.CallerStop.reset();
+    if (context.StartFailure) {
+        completion.SetException(context.StartFailure);
+        return;
+    }
 
     // The first worker to fail, in worker order, decides; a stop makes its cancellation a
     // Cancelled scan, anything else fails the run.
@@ -182,23 +187,39 @@ AsyncResult<ScanResult> ScanSession::RunAsync(std::stop_token token)
     ScanContext& context = *m_context;
 
     context.Enqueue(WorkItem{context.RootPath, context.Root.get(), context.RootVolumeId, nullptr});
-    const auto workerCount = static_cast<std::size_t>(std::max(0, context.Options.WorkerCount));
+    const auto workerCount = static_cast<std::size_t>(context.Options.EffectiveWorkerCount());
     context.WorkerErrors.resize(workerCount);
     context.RunningWorkers = static_cast<std::int32_t>(workerCount);
     // An already stopped token relays at once: every worker then ends at its first wait.
     context.CallerStop.emplace(std::move(token), ScanContext::StopRelay{&context.Stop});
 
-    AsyncResultSource<ScanResult> completion;
+    // A thread the system refuses (a process limit, no memory for its stack) fails the run with
+    // the reason; the workers that did start are stopped, and the supervisor, if it starts,
+    // waits for them and reports the failure.
+    context.Workers.reserve(workerCount);
     try {
-        context.Workers.reserve(workerCount);
         for (std::size_t i = 0; i < workerCount; ++i)
             context.Workers.emplace_back([&context, i] { RunWorker(context, i); });
+    } catch (const std::system_error& e) {
+        context.StartFailure = std::make_exception_ptr(std::system_error(
+            e.code(), "Couldn't start scan worker thread " + std::to_string(context.Workers.size())));
+        context.Stop.request_stop();
+        std::lock_guard lock(context.Mutex);
+        context.RunningWorkers -= static_cast<std::int32_t>(workerCount - context.Workers.size());
+    }
+
+    AsyncResultSource<ScanResult> completion;
+    try {
         m_supervisor = std::jthread(Supervise, m_context, completion, started);
-    } catch (...) {
-        // The system refused a thread: stop and join those that started, then report it.
+    } catch (const std::system_error& e) {
+        if (!context.StartFailure)
+            context.StartFailure = std::make_exception_ptr(
+                std::system_error(e.code(), "Couldn't start the scan's supervising thread"));
+        // With no supervisor the workers are joined here; stopped, each ends after the
+        // directory it is listing.
         context.Stop.request_stop();
         context.Workers.clear();
-        throw;
+        completion.SetException(context.StartFailure);
     }
     return completion.Result();
 }

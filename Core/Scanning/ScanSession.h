@@ -22,7 +22,7 @@ struct ScanContext;
 
 // One scan of one root directory through one file system.
 //
-// RunAsync starts WorkerCount worker threads ("Harkel scan <i>", below-normal priority) that
+// RunAsync starts EffectiveWorkerCount worker threads ("Harkel scan <i>", below-normal priority) that
 // take directories from one queue, list them into the size tree and queue their subdirectories,
 // and one supervising thread that raises ProgressChanged 250 ms after the start and then 250 ms
 // after each report ended, waits for the workers, makes the final report and completes the
@@ -65,8 +65,9 @@ public:
     // Subscribe and unsubscribe from any thread.
     Event<const ScanProgress&>& ProgressChanged;
 
-    // Runs the scan once; a second call throws std::logic_error. Fails (throws) at once only when
-    // the threads cannot be started.
+    // Runs the scan once; a second call throws std::logic_error. A thread the system refuses to
+    // start fails the run (std::system_error naming the thread and the reason); it does not
+    // throw here.
     AsyncResult<ScanResult> RunAsync(std::stop_token token);
 
 private:

@@ -1,12 +1,19 @@
 #include "Core/Scanning/ScanSession.h"
 
 #include "Core/Platform/OperationCanceled.h"
+#include "Support/ChildProcess.h"
 #include "Support/FakeFileSystem.h"
 #include "Support/ScanTestHelpers.h"
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -223,14 +230,119 @@ TEST(ScanSessionTest, OneAndManyWorkersBuildTheSameTree)
     EXPECT_EQ(dumps[2], dumps[0]);
 }
 
-TEST(ScanSessionTest, NoWorkersEndsAtOnceWithTheRootPending)
+// The threads of this process, as the kernel counts them.
+std::size_t ThreadCount()
 {
-    auto fs = WideTree(1, 2, 1);
-    ScanSession session("/r", fs, Workers(0), Volume);
-    const ScanResult result = ScanTestHelpers::Run(session);
-    EXPECT_EQ(result.FinalState, ScanState::Complete);
-    EXPECT_EQ(session.Root()->State(), ScanState::Pending);
-    EXPECT_TRUE(fs->Listed().empty());
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                                  std::filesystem::directory_iterator()));
+}
+
+// A count from the settings file can be anything: the scan starts 1 to MaxWorkerCount workers
+// (and its one supervising thread), never the count as given.
+TEST(ScanSessionTest, ClampsTheWorkerCount)
+{
+    const std::int32_t max = ScanOptions::MaxWorkerCount();
+    EXPECT_GE(max, 64);
+    EXPECT_GE(max, 4 * ScanOptions::DefaultWorkerCount());
+    const struct
+    {
+        std::int32_t given;
+        std::int32_t started;
+    } cases[] = {{-5, 1}, {0, 1}, {1, 1}, {3, 3}, {max, max}, {100000, max}, {2147483647, max}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Workers(c.given).EffectiveWorkerCount(), c.started) << c.given;
+
+        auto fs = WideTree(1, 2, 1);
+        Gate gate;
+        fs->BeforeList = [&](const std::string& path) {
+            if (path == "/r")
+                gate.Pass();
+        };
+        ScanSession session("/r", fs, Workers(c.given), Volume);
+        const std::size_t before = ThreadCount();
+        auto running = session.RunAsync({});
+        gate.WaitArrived();
+        EXPECT_EQ(ThreadCount() - before, static_cast<std::size_t>(c.started) + 1) << c.given;
+        gate.Open();
+        ASSERT_TRUE(running.WaitFor(std::chrono::minutes(1)));
+        EXPECT_EQ(running.Get().FinalState, ScanState::Complete) << c.given;
+        EXPECT_EQ(session.Root()->TotalItems(), 2) << c.given;
+    }
+}
+
+// The threads of user nobody on the whole machine: they count against its process limit.
+std::size_t NobodyThreads()
+{
+    std::size_t count = 0;
+    std::error_code ignored;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", ignored)) {
+        for (const auto& task :
+             std::filesystem::directory_iterator(process.path() / "task", ignored)) {
+            std::ifstream status(task.path() / "status");
+            for (std::string line; std::getline(status, line);) {
+                if (line.starts_with("Uid:")) {
+                    std::istringstream ids(line.substr(4));
+                    unsigned real = 0;
+                    ids >> real;
+                    count += real == 65534;
+                    break;
+                }
+            }
+        }
+    }
+    return count;
+}
+
+// A thread the system refuses ends the run as a failure that names it, not the process; the
+// workers that did start are stopped. Runs as user nobody under a process limit, in a child.
+TEST(ScanSessionTest, AThreadTheSystemRefusesFailsTheRun)
+{
+    // Extra threads the limit allows for four workers and the supervisor: none, two workers, or
+    // every worker but not the supervisor.
+    for (const std::size_t allowed : {0u, 2u, 4u}) {
+        auto fs = WideTree(2, 3, 1);
+        const auto report = test::ChildProcess::Run([&]() -> std::string {
+            if (!test::ChildProcess::DropToUnprivilegedUser() || ::geteuid() == 0)
+                return "skip";
+            // Kernels differ on whether the limit itself may be reached: ask one with a fork.
+            const std::size_t now = NobodyThreads();
+            rlimit limit{};
+            ::getrlimit(RLIMIT_NPROC, &limit);
+            limit.rlim_cur = now; // the hard limit stays, so the soft one can rise again
+            if (limit.rlim_max < now + allowed || ::setrlimit(RLIMIT_NPROC, &limit) != 0)
+                return "skip";
+            const pid_t probe = ::fork();
+            if (probe == 0)
+                ::_exit(0);
+            const std::size_t reachable = probe > 0 && ::waitpid(probe, nullptr, 0) == probe;
+            limit.rlim_cur = now + allowed - reachable;
+            if (::setrlimit(RLIMIT_NPROC, &limit) != 0)
+                return "skip";
+            ScanSession session("/r", fs, Workers(4), Volume);
+            AsyncResult<ScanResult> running;
+            try {
+                running = session.RunAsync({});
+            } catch (const std::exception& e) {
+                return std::string("RunAsync threw: ") + e.what();
+            }
+            if (!running.WaitFor(std::chrono::minutes(1)))
+                return "still running";
+            try {
+                running.Get();
+                return "completed";
+            } catch (const std::system_error& e) {
+                return e.what();
+            }
+        });
+        ASSERT_TRUE(report) << "the child crashed";
+        if (*report == "skip")
+            GTEST_SKIP() << "cannot drop to user nobody with a process limit here";
+        const std::string expected =
+            (allowed == 4 ? std::string("Couldn't start the scan's supervising thread")
+                          : "Couldn't start scan worker thread " + std::to_string(allowed)) +
+            ": Resource temporarily unavailable";
+        EXPECT_EQ(*report, expected) << allowed;
+    }
 }
 
 TEST(ScanSessionTest, AlreadyCancelledTokenListsNothing)
