@@ -164,8 +164,20 @@ void ResetToDefault(int number)
     ::sigaction(number, &action, nullptr);
 }
 
-// Only async-signal-safe calls from here on. The time is written in UTC: the local offset
-// cannot be looked up safely here.
+// The local offset from UTC in seconds, for records written from a signal handler, which cannot
+// look time zones up. Taken at Install and again whenever a record is written normally, so a
+// change of offset (daylight saving time) since then is missed until the next record.
+std::atomic<long> g_localOffsetSeconds{0};
+static_assert(std::atomic<long>::is_always_lock_free, "read in a signal handler");
+
+long LocalOffsetSeconds(std::time_t when)
+{
+    std::tm local = {};
+    return ::localtime_r(&when, &local) ? local.tm_gmtoff : 0;
+}
+
+// Only async-signal-safe calls from here on: the local time is the UTC time moved by the offset
+// taken ahead, turned into fields by plain arithmetic.
 void WriteSignalRecord(const LogState& state, const char* line)
 {
     FixedText record;
@@ -173,7 +185,8 @@ void WriteSignalRecord(const LogState& state, const char* line)
     record.Append("[");
     timespec now = {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const std::chrono::sys_seconds seconds{std::chrono::seconds{now.tv_sec}};
+    const long offset = g_localOffsetSeconds.load(std::memory_order_relaxed);
+    const std::chrono::sys_seconds seconds{std::chrono::seconds{now.tv_sec + offset}};
     const auto day = std::chrono::floor<std::chrono::days>(seconds);
     const std::chrono::year_month_day date{day};
     const std::chrono::hh_mm_ss time{seconds - day};
@@ -184,7 +197,7 @@ void WriteSignalRecord(const LogState& state, const char* line)
     fields.tm_hour = static_cast<int>(time.hours().count());
     fields.tm_min = static_cast<int>(time.minutes().count());
     fields.tm_sec = static_cast<int>(time.seconds().count());
-    AppendTimestamp(record, fields, now.tv_nsec / 100, 0);
+    AppendTimestamp(record, fields, now.tv_nsec / 100, offset);
     record.Append("] Process.FatalSignal\n");
     record.Append(Rule);
     record.Append(line);
@@ -312,6 +325,8 @@ void CrashLogger::Install()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        g_localOffsetSeconds.store(LocalOffsetSeconds(std::time(nullptr)),
+                                   std::memory_order_relaxed);
         g_signalState.store(&State(), std::memory_order_release);
         g_previousTerminate = std::set_terminate(OnTerminate);
         EnsureAlternateSignalStack();
@@ -334,7 +349,10 @@ void CrashLogger::LogFatal(const QString& source, std::exception_ptr error) noex
         LogState& state = State();
         if (!QDir().mkpath(QFileInfo(state.Path).absolutePath()))
             return;
-        const QByteArray record = FormatRecord(source, error, std::chrono::system_clock::now());
+        const auto now = std::chrono::system_clock::now();
+        g_localOffsetSeconds.store(LocalOffsetSeconds(std::chrono::system_clock::to_time_t(now)),
+                                   std::memory_order_relaxed);
+        const QByteArray record = FormatRecord(source, error, now);
         if (!AppendToFile(state, record))
             return;
         WriteToStandardError(record + '\n', Trailer(state.Path));

@@ -32,8 +32,9 @@ public:
     // Once, at start-up, on the main thread: a terminate handler that logs the exception nobody
     // caught as "AppDomain.UnhandledException" before the process ends, and handlers for SIGSEGV,
     // SIGBUS, SIGFPE, SIGILL and SIGABRT that append a short "Process.FatalSignal" record with
-    // async-signal-safe calls only, then let the signal take its default course. Later calls do
-    // nothing.
+    // async-signal-safe calls only, then let the signal take its default course. Its time is local
+    // time with the offset from UTC taken here and again at every record written by LogFatal.
+    // Later calls do nothing.
     static void Install();
 
     // Appends one record for the exception; no exception (null) writes nothing at all. Any

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
@@ -349,6 +350,17 @@ TEST(CrashLoggerTest, AnExceptionNobodyCaughtIsLoggedOnceBeforeTheProcessEnds)
         << log;
 }
 
+// The UTC time a stamp stands for: its local fields less its offset.
+system_clock::time_point StampInstant(const std::string& stamp)
+{
+    std::tm fields = {};
+    std::istringstream(stamp.substr(0, 19)) >> std::get_time(&fields, "%Y-%m-%dT%H:%M:%S");
+    const auto day = sys_days{year{fields.tm_year + 1900} / (fields.tm_mon + 1) / fields.tm_mday};
+    const auto offset = hours{std::stoi(stamp.substr(28, 2))} + minutes{std::stoi(stamp.substr(31, 2))};
+    const auto local = day + hours{fields.tm_hour} + minutes{fields.tm_min} + seconds{fields.tm_sec};
+    return stamp[27] == '-' ? local + offset : local - offset;
+}
+
 TEST(CrashLoggerTest, AFatalSignalAppendsAShortRecordAndStillEndsTheProcess)
 {
     TempDir dir;
@@ -357,20 +369,34 @@ TEST(CrashLoggerTest, AFatalSignalAppendsAShortRecordAndStillEndsTheProcess)
                                        std::pair{SIGFPE, "SIGFPE: Floating-point exception"}}) {
         EXPECT_EXIT(
             {
+                ::setenv("TZ", "XST-05:30", 1);
+                ::tzset();
                 CrashLogger::SetLogPath(QString::fromStdString(path.string()));
                 CrashLogger::Install();
+                if (number == SIGFPE) {
+                    // The zone changes after Install: a normal record takes the new offset, and
+                    // the signal's record follows it.
+                    ::setenv("TZ", "YST+03", 1);
+                    ::tzset();
+                    CrashLogger::LogFatal("Normal", std::make_exception_ptr(1));
+                }
                 std::raise(number);
             },
             testing::KilledBySignal(number), std::string("Process\\.FatalSignal\n={40}\n") + line);
     }
     const std::vector<Record> records = ParseLog(ReadFile(path));
-    ASSERT_EQ(records.size(), 2u);
-    for (const Record& record : records) {
-        EXPECT_TRUE(record.Stamp.ends_with("+00:00")) << record.Stamp;
-        EXPECT_EQ(record.Source, "Process.FatalSignal");
-    }
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].Source, "Process.FatalSignal");
     EXPECT_EQ(records[0].Body, "SIGSEGV: Segmentation fault\n");
-    EXPECT_EQ(records[1].Body, "SIGFPE: Floating-point exception\n");
+    EXPECT_TRUE(records[0].Stamp.ends_with("+05:30")) << records[0].Stamp;
+    EXPECT_EQ(records[1].Source, "Normal");
+    EXPECT_EQ(records[2].Source, "Process.FatalSignal");
+    EXPECT_EQ(records[2].Body, "SIGFPE: Floating-point exception\n");
+    EXPECT_TRUE(records[2].Stamp.ends_with("-03:00")) << records[2].Stamp;
+    // Local time: the fields less the offset give the moment of the crash.
+    for (const Record& record : records)
+        EXPECT_LT(abs(StampInstant(record.Stamp) - system_clock::now()), minutes{5})
+            << record.Stamp;
 }
 
 // The default path is computed once per process: each variant runs in a fresh one.
