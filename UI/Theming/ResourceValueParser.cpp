@@ -12,7 +12,8 @@ namespace {
 
 [[noreturn]] void Reject(const QString& text, const char* what)
 {
-    throw ThemeException(QLatin1Char('\'') + text + QStringLiteral("' is not a valid ") +
+    throw ThemeException(QLatin1Char('\'') + ThemeException::Excerpt(text) +
+                         QStringLiteral("' is not a valid ") +
                          QLatin1String(what) + QLatin1Char('.'));
 }
 

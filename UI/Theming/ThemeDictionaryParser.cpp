@@ -11,7 +11,7 @@ namespace {
 
 QString Quoted(const QString& key)
 {
-    return QLatin1Char('"') + key + QLatin1Char('"');
+    return QLatin1Char('"') + ThemeException::Excerpt(key) + QLatin1Char('"');
 }
 
 // The entry's text, trimmed; fails when nothing is left.
@@ -19,7 +19,8 @@ QString Text(const ThemeXmlEntry& entry, const QString& key)
 {
     QString text = entry.Text.trimmed();
     if (text.isEmpty()) {
-        throw ThemeException(QLatin1Char('<') + entry.LocalName + QStringLiteral(" x:Key=") +
+        throw ThemeException(QLatin1Char('<') + ThemeException::Excerpt(entry.LocalName) +
+                             QStringLiteral(" x:Key=") +
                              Quoted(key) + QStringLiteral("> has an empty value."));
     }
     return text;
@@ -57,12 +58,13 @@ ResourceDictionary ThemeDictionaryParser::Parse(const QString& text)
     QList<PendingReference> pending;
     for (const ThemeXmlEntry& entry : document.Entries) {
         if (!entry.Key) {
-            throw ThemeException(QLatin1Char('<') + entry.LocalName +
+            throw ThemeException(QLatin1Char('<') + ThemeException::Excerpt(entry.LocalName) +
                                  QStringLiteral("> is missing its x:Key attribute."));
         }
         const QString& key = *entry.Key;
         if (dictionary.Contains(key))
-            throw ThemeException(QStringLiteral("Duplicate x:Key '") + key + QStringLiteral("'."));
+            throw ThemeException(QStringLiteral("Duplicate x:Key '") + ThemeException::Excerpt(key) +
+                                 QStringLiteral("'."));
 
         const QString& kind = entry.LocalName;
         if (kind == u"Color") {
@@ -91,7 +93,7 @@ ResourceDictionary ThemeDictionaryParser::Parse(const QString& text)
             }
         } else {
             throw ThemeException(
-                QStringLiteral("Unsupported element <") + kind +
+                QStringLiteral("Unsupported element <") + ThemeException::Excerpt(kind) +
                 QStringLiteral(">. Themes may contain: Color, SolidColorBrush, FontFamily, "
                                "Thickness, CornerRadius, x:Double, x:String."));
         }
@@ -102,7 +104,7 @@ ResourceDictionary ThemeDictionaryParser::Parse(const QString& text)
         if (!color) {
             throw ThemeException(
                 QStringLiteral("<SolidColorBrush x:Key=") + Quoted(reference.Key) +
-                QStringLiteral("> references '") + reference.Name +
+                QStringLiteral("> references '") + ThemeException::Excerpt(reference.Name) +
                 QStringLiteral("', which is not a Color defined in this theme file."));
         }
         dictionary.Set(reference.Key, SolidColorBrush{*color});

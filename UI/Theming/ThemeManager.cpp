@@ -4,6 +4,8 @@
 #include "UI/Theming/ThemeDictionaryParser.h"
 #include "UI/Theming/ThemeException.h"
 #include "UI/Theming/ThemeXmlReader.h"
+#include "UI/Util/NativePath.h"
+#include "UI/Util/RegularFile.h"
 #include "UI/Util/UserFolders.h"
 
 #include <QDir>
@@ -12,6 +14,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <system_error>
 
@@ -30,19 +34,40 @@ bool LessIgnoringCase(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) < 0;
 }
 
-bool ReadBytes(const QString& path, QByteArray& bytes, QString& error)
+// A theme from outside (the user's folder, an import) is read only when it is a regular file of
+// at most this size: a FIFO must not hang the program, nor a huge file exhaust it.
+constexpr qint64 MaxThemeFileBytes = 4 * 1024 * 1024;
+
+// The user's theme files: regular files (or links to them) directly in the folder whose name is
+// a non-empty name followed by ".axaml" (case-sensitive), in path order ignoring case. Read
+// with readdir, not QDir, which leaves out names that are not valid UTF-8.
+QList<ThemeInfo> UserThemeFiles(const QString& folder)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return false;
+    QList<ThemeInfo> themes;
+    DIR* directory = ::opendir(QFile::encodeName(folder).constData());
+    if (!directory)
+        return themes;
+    const QByteArray extension = ThemeExtension.toLatin1();
+    while (const dirent* entry = ::readdir(directory)) {
+        const QByteArray fileName(entry->d_name);
+        if (fileName.size() <= extension.size() || !fileName.endsWith(extension))
+            continue;
+        struct stat info
+        {
+        };
+        if (::fstatat(::dirfd(directory), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        // Listed under its name with any bytes that are not UTF-8 replaced; the path keeps them.
+        const QByteArray baseName = fileName.chopped(extension.size());
+        themes.append(ThemeInfo{QString::fromUtf8(baseName), false, std::nullopt,
+                                QDir(folder).filePath(NativePath::Decode(fileName)),
+                                std::nullopt});
     }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    ::closedir(directory);
+    std::sort(themes.begin(), themes.end(), [](const ThemeInfo& a, const ThemeInfo& b) {
+        return LessIgnoringCase(*a.FilePath, *b.FilePath);
+    });
+    return themes;
 }
 
 // UTF-8 unless a byte-order mark says otherwise; the mark itself is dropped.
@@ -102,18 +127,10 @@ QList<ThemeInfo> ThemeManager::EnumerateThemes() const
             themes.append(std::move(theme));
     }
 
-    const QDir folder(m_userThemesDirectory);
-    if (m_userThemesDirectory.isEmpty() || !folder.exists())
+    if (m_userThemesDirectory.isEmpty())
         return themes;
-    QStringList paths;
-    for (const QString& fileName : folder.entryList(QDir::Files | QDir::Hidden)) {
-        if (fileName.endsWith(ThemeExtension, Qt::CaseSensitive))
-            paths.append(folder.filePath(fileName));
-    }
-    std::sort(paths.begin(), paths.end(), LessIgnoringCase);
-    for (const QString& path : paths) {
-        ThemeInfo theme = WithDisplayName(
-            ThemeInfo{QFileInfo(path).completeBaseName(), false, std::nullopt, path, std::nullopt});
+    for (const ThemeInfo& file : UserThemeFiles(m_userThemesDirectory)) {
+        ThemeInfo theme = WithDisplayName(file);
         if (const qsizetype index = IndexOfName(themes, theme.Name); index >= 0)
             themes[index] = std::move(theme);
         else
@@ -146,18 +163,17 @@ QString ThemeManager::ReadThemeText(const ThemeInfo& theme)
 {
     if (theme.IsBundled) {
         const QString resourceName = theme.BundledResourceName.value_or(QString());
-        const QString path = BundledThemesFolder + QLatin1Char('/') + resourceName;
-        QByteArray bytes;
-        QString error;
-        if (resourceName.isEmpty() || !QFileInfo(path).isFile() || !ReadBytes(path, bytes, error)) {
+        QFile resource(BundledThemesFolder + QLatin1Char('/') + resourceName);
+        if (resourceName.isEmpty() || !resource.open(QIODevice::ReadOnly)) {
             throw ThemeException(QStringLiteral("Embedded theme resource '") + resourceName +
                                  QStringLiteral("' is missing."));
         }
-        return DecodeText(bytes);
+        return DecodeText(resource.readAll());
     }
     QByteArray bytes;
     QString error;
-    if (!ReadBytes(theme.FilePath.value_or(QString()), bytes, error))
+    if (!RegularFile::Read(NativePath::Encode(theme.FilePath.value_or(QString())),
+                           MaxThemeFileBytes, bytes, error))
         throw ThemeException(error);
     return DecodeText(bytes);
 }
@@ -184,7 +200,8 @@ bool ThemeManager::TryApplyTheme(const QString& name, QString& error)
     const QList<ThemeInfo> themes = EnumerateThemes();
     const qsizetype index = IndexOfName(themes, name);
     if (index < 0) {
-        error = QStringLiteral("Theme '") + name + QStringLiteral("' was not found.");
+        error = QStringLiteral("Theme '") + ThemeException::Excerpt(name) +
+                QStringLiteral("' was not found.");
         return false;
     }
     const ThemeInfo& theme = themes[index];
@@ -226,7 +243,7 @@ bool ThemeManager::TryImportTheme(const QString& sourcePath, QString& name, QStr
 {
     QByteArray bytes;
     QString failure;
-    if (!ReadBytes(sourcePath, bytes, failure)) {
+    if (!RegularFile::Read(NativePath::Encode(sourcePath), MaxThemeFileBytes, bytes, failure)) {
         error = QStringLiteral("Couldn't read '") + sourcePath + QStringLiteral("': ") + failure;
         return false;
     }
@@ -237,7 +254,14 @@ bool ThemeManager::TryImportTheme(const QString& sourcePath, QString& name, QStr
         return false;
     }
 
+    // ".axaml" alone would be listed under no name at all.
     const QString themeName = QFileInfo(sourcePath).completeBaseName();
+    if (themeName.isEmpty()) {
+        error = QStringLiteral("Couldn't import '") + sourcePath +
+                QStringLiteral("': a theme's name is its file name before the extension, and "
+                               "this one has none.");
+        return false;
+    }
     const auto copyFailed = [&](const QString& reason) {
         error = QStringLiteral("Couldn't copy the theme into '") + m_userThemesDirectory +
                 QStringLiteral("': ") + reason;

@@ -11,17 +11,63 @@ class Parser
 public:
     explicit Parser(QStringView text) : m_text(text) {}
 
-    JsonValue ParseDocument()
+    bool ReadDocument(const std::function<bool(const QString&)>& wants,
+                      const std::function<void(const QString&, const JsonValue&)>& take)
     {
         SkipWhiteSpace();
-        JsonValue value = ParseValue(0);
+        bool isObject = false;
+        if (Peek() == u'{') {
+            ReadTopLevelObject(wants, take);
+            isObject = true;
+        } else {
+            // Anything else is checked whole, so that malformed text is told as such.
+            const JsonValue value = ParseValue(0, true);
+            if (value.Type != JsonValue::Kind::Null) {
+                SkipWhiteSpace();
+                if (m_pos != m_text.size())
+                    Fail("content after the value");
+                Fail("object expected");
+            }
+        }
         SkipWhiteSpace();
         if (m_pos != m_text.size())
             Fail("content after the value");
-        return value;
+        return isObject;
     }
 
 private:
+    void ReadTopLevelObject(const std::function<bool(const QString&)>& wants,
+                            const std::function<void(const QString&, const JsonValue&)>& take)
+    {
+        ++m_pos; // '{'
+        SkipWhiteSpace();
+        if (Peek() == u'}') {
+            ++m_pos;
+            return;
+        }
+        for (;;) {
+            SkipWhiteSpace();
+            if (Peek() != u'"')
+                Fail("property name expected");
+            QString key;
+            ParseString(&key);
+            SkipWhiteSpace();
+            Expect(u':', "':' expected");
+            SkipWhiteSpace();
+            const bool wanted = wants(key);
+            const JsonValue value = ParseValue(1, wanted);
+            if (wanted)
+                take(key, value);
+            SkipWhiteSpace();
+            if (Peek() == u',') {
+                ++m_pos;
+                continue;
+            }
+            Expect(u'}', "',' or '}' expected");
+            return;
+        }
+    }
+
     [[noreturn]] void Fail(const char* what) const
     {
         throw JsonFormatError("Invalid JSON at offset " + std::to_string(m_pos) + ": " + what);
@@ -54,21 +100,25 @@ private:
         m_pos += word.size();
     }
 
-    JsonValue ParseValue(int depth)
+    // A scalar is built only when kept; an object or an array is only checked, whatever keep is,
+    // and told by its kind.
+    JsonValue ParseValue(int depth, bool keep)
     {
         if (AtEnd())
             Fail("value expected");
         JsonValue value;
         switch (Peek()) {
         case u'{':
-            ParseObject(value, depth + 1);
+            value.Type = JsonValue::Kind::Object;
+            SkipObject(depth + 1);
             break;
         case u'[':
-            ParseArray(value, depth + 1);
+            value.Type = JsonValue::Kind::Array;
+            SkipArray(depth + 1);
             break;
         case u'"':
             value.Type = JsonValue::Kind::String;
-            value.Text = ParseString();
+            ParseString(keep ? &value.Text : nullptr);
             break;
         case u't':
             ExpectWord(u"true");
@@ -84,17 +134,17 @@ private:
             break;
         default:
             value.Type = JsonValue::Kind::Number;
-            value.Text = ParseNumber();
+            ParseNumber(keep ? &value.Text : nullptr);
             break;
         }
         return value;
     }
 
-    void ParseObject(JsonValue& value, int depth)
+    // Nesting is bounded by MaxDepth, and so is the recursion.
+    void SkipObject(int depth)
     {
         if (depth > JsonReader::MaxDepth)
             Fail("nested too deeply");
-        value.Type = JsonValue::Kind::Object;
         ++m_pos; // '{'
         SkipWhiteSpace();
         if (Peek() == u'}') {
@@ -105,11 +155,11 @@ private:
             SkipWhiteSpace();
             if (Peek() != u'"')
                 Fail("property name expected");
-            QString key = ParseString();
+            ParseString(nullptr);
             SkipWhiteSpace();
             Expect(u':', "':' expected");
             SkipWhiteSpace();
-            value.Members.emplace_back(std::move(key), ParseValue(depth));
+            ParseValue(depth, false);
             SkipWhiteSpace();
             if (Peek() == u',') {
                 ++m_pos;
@@ -120,11 +170,10 @@ private:
         }
     }
 
-    void ParseArray(JsonValue& value, int depth)
+    void SkipArray(int depth)
     {
         if (depth > JsonReader::MaxDepth)
             Fail("nested too deeply");
-        value.Type = JsonValue::Kind::Array;
         ++m_pos; // '['
         SkipWhiteSpace();
         if (Peek() == u']') {
@@ -133,7 +182,7 @@ private:
         }
         for (;;) {
             SkipWhiteSpace();
-            value.Items.push_back(ParseValue(depth));
+            ParseValue(depth, false);
             SkipWhiteSpace();
             if (Peek() == u',') {
                 ++m_pos;
@@ -164,51 +213,56 @@ private:
         return unit;
     }
 
-    QString ParseString()
+    // The unescaped text goes to out, when given; else the string is only checked.
+    void ParseString(QString* out)
     {
         ++m_pos; // '"'
-        QString out;
+        QString dropped; // escapes are appended to it and discarded
+        QString& text = out ? *out : dropped;
         for (;;) {
             if (AtEnd())
                 Fail("unterminated string");
             const char16_t c = m_text[m_pos++].unicode();
             if (c == u'"')
-                return out;
+                return;
             if (c < 0x20)
                 Fail("control character in string");
             if (c != u'\\') {
-                out.append(QChar(c));
+                if (out)
+                    out->append(QChar(c));
                 continue;
             }
+            if (!out)
+                dropped.clear();
             if (AtEnd())
                 Fail("unterminated escape");
             switch (m_text[m_pos++].unicode()) {
             case u'"':
-                out.append(u'"');
+                text.append(u'"');
                 break;
             case u'\\':
-                out.append(u'\\');
+                text.append(u'\\');
                 break;
             case u'/':
-                out.append(u'/');
+                text.append(u'/');
                 break;
             case u'b':
-                out.append(u'\b');
+                text.append(u'\b');
                 break;
             case u'f':
-                out.append(u'\f');
+                text.append(u'\f');
                 break;
             case u'n':
-                out.append(u'\n');
+                text.append(u'\n');
                 break;
             case u'r':
-                out.append(u'\r');
+                text.append(u'\r');
                 break;
             case u't':
-                out.append(u'\t');
+                text.append(u'\t');
                 break;
             case u'u':
-                AppendUnicodeEscape(out);
+                AppendUnicodeEscape(text);
                 break;
             default:
                 Fail("unknown escape");
@@ -245,7 +299,7 @@ private:
     }
 
     // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
-    QString ParseNumber()
+    void ParseNumber(QString* out)
     {
         const qsizetype start = m_pos;
         if (Peek() == u'-')
@@ -264,7 +318,8 @@ private:
                 ++m_pos;
             Digits();
         }
-        return m_text.mid(start, m_pos - start).toString();
+        if (out)
+            *out = m_text.mid(start, m_pos - start).toString();
     }
 
     QStringView m_text;
@@ -288,9 +343,10 @@ double JsonValue::ToDouble() const
     return ::strtod_l(ascii.constData(), nullptr, cLocale);
 }
 
-JsonValue JsonReader::Parse(QStringView text)
+bool JsonReader::ReadObject(QStringView text, const std::function<bool(const QString&)>& wants,
+                            const std::function<void(const QString&, const JsonValue&)>& take)
 {
-    return Parser(text).ParseDocument();
+    return Parser(text).ReadDocument(wants, take);
 }
 
 } // namespace harkel::ui

@@ -1,6 +1,7 @@
 #include "UI/Util/UserConfig.h"
 
 #include "UI/Util/PosixIo.h"
+#include "UI/Util/RegularFile.h"
 #include "UI/Util/UserConfigJsonContext.h"
 #include "UI/Util/UserFolders.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QHashFunctions>
 #include <QLocale>
+#include <cerrno>
 #include <cmath>
 #include <fcntl.h>
 #include <limits>
@@ -111,11 +113,10 @@ const QString& UserConfig::DefaultConfigPath()
 UserConfig UserConfig::Load(const QString& path)
 {
     try {
-        QFile file(path);
-        if (!file.exists() || !file.open(QIODevice::ReadOnly))
-            return Default();
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
+        // A FIFO, a device or a huge file here is unreadable, like any other unreadable file.
+        QByteArray bytes;
+        QString error;
+        if (!RegularFile::Read(QFile::encodeName(path), MaxFileBytes, bytes, error))
             return Default();
         const std::optional<UserConfig> stored = UserConfigJsonContext::Deserialize(bytes);
         return stored ? stored->Sanitized() : Default();
@@ -134,8 +135,13 @@ void UserConfig::Save(const UserConfig& config, const QString& path)
         const QByteArray target = QFile::encodeName(path);
         const QByteArray temporary = target + ".tmp";
 
-        const int fd =
-            ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // The temporary file is made afresh beside the target, never through what is there: a
+        // stale one (a link to somewhere else included) is removed first, and the new one is
+        // created exclusively, without following a link.
+        if (::unlink(temporary.constData()) != 0 && errno != ENOENT)
+            return;
+        const int fd = ::open(temporary.constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0)
             return;
         // The new text must be on disk before it replaces the old file: a rename that reaches

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -42,12 +43,17 @@ struct UserConfig
     // Computed once, at the first call.
     static const QString& DefaultConfigPath();
 
+    // A settings file larger than this is not read.
+    static constexpr qint64 MaxFileBytes = 1024 * 1024;
+
     // The record stored at the path, with out-of-range widths and worker counts replaced. Never
-    // fails: a missing, unreadable or rejected file gives Default().
+    // fails: a missing, unreadable or rejected file gives Default(), and so does anything but a
+    // regular file of at most MaxFileBytes (a FIFO never blocks the read).
     static UserConfig Load(const QString& path);
 
     // Writes the record to path + ".tmp", flushes it to disk and moves it over the path, so that
-    // a crash leaves either the old file or the new one. Creates missing folders. Never fails:
+    // a crash leaves either the old file or the new one. The temporary file is created afresh
+    // (a stale one removed, never written through a link). Creates missing folders. Never fails:
     // every failure is ignored and leaves the old file untouched.
     static void Save(const UserConfig& config, const QString& path);
 

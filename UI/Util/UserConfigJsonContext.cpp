@@ -255,21 +255,23 @@ std::optional<UserConfig> UserConfigJsonContext::Deserialize(const QByteArray& u
     QString text = QString::fromUtf8(utf8);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    const JsonValue root = JsonReader::Parse(text);
-    if (root.Type == JsonValue::Kind::Null)
-        return std::nullopt;
-    if (root.Type != JsonValue::Kind::Object)
-        throw JsonFormatError("object expected");
-
+    // Only the known keys are kept; every other value is checked and dropped as it is read.
     UserConfig config;
-    for (const auto& [name, value] : root.Members) {
+    const auto find = [](const QString& name) -> const Key* {
         for (const Key& key : Keys) {
-            if (name == QLatin1String(key.Name)) {
-                std::visit(ValueReader{config, value, key.Name}, key.Field);
-                break;
-            }
+            if (name == QLatin1String(key.Name))
+                return &key;
         }
-    }
+        return nullptr;
+    };
+    const bool isObject = JsonReader::ReadObject(
+        text, [&](const QString& name) { return find(name) != nullptr; },
+        [&](const QString& name, const JsonValue& value) {
+            const Key& key = *find(name);
+            std::visit(ValueReader{config, value, key.Name}, key.Field);
+        });
+    if (!isObject)
+        return std::nullopt;
     return config;
 }
 

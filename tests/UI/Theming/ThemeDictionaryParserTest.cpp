@@ -58,6 +58,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "<Color> is missing its x:Key attribute."},
         FailureCase{"UnsupportedElement", Theme("<Style x:Key=\"s\"/>"),
                     "Unsupported element <Style>. " + Supported},
+        // A value, a key or a name from the file is quoted by its first 80 characters only.
+        FailureCase{"LongValueIsQuotedShortened",
+                    Theme("<Color x:Key=\"c\">#" + QString(100000, QLatin1Char('1')) + "</Color>"),
+                    "'#" + QString(79, QLatin1Char('1')) + "\u2026' is not a valid color."},
+        FailureCase{"LongKeyIsQuotedShortened",
+                    Theme("<Color x:Key=\"" + QString(200, QLatin1Char('k')) +
+                          "\"/><Color x:Key=\"" + QString(200, QLatin1Char('k')) + "\"/>"),
+                    "<Color x:Key=\"" + QString(80, QLatin1Char('k')) +
+                        "\u2026\"> has an empty value."},
+        FailureCase{"ValueOfEightyCharactersIsQuotedWhole",
+                    Theme("<x:Double x:Key=\"d\">" + QString(80, QLatin1Char('x')) + "</x:Double>"),
+                    "'" + QString(80, QLatin1Char('x')) + "' is not a valid number."},
         FailureCase{"DuplicateKey",
                     Theme("<Color x:Key=\"a\">#fff</Color><x:Double x:Key=\"a\">1</x:Double>"),
                     "Duplicate x:Key 'a'."},

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace harkel::ui {
 namespace {
@@ -292,6 +293,57 @@ TEST_F(ThemeManagerTest, FailedImportsCopyNothing)
     EXPECT_TRUE(
         error.startsWith("Couldn't copy the theme into '" + blocked.UserThemesDirectory() + "': "))
         << error.toStdString();
+}
+
+// A theme needs a name; a name that is not UTF-8 is listed with replacement characters and still
+// reaches its file; what is not a regular file is not a theme (and is never opened to find out).
+TEST_F(ThemeManagerTest, ListsRegularThemeFilesThatHaveANameWhateverItsBytes)
+{
+    const QString light = Theme("<x:String x:Key=\"ThemeVariant\">Light</x:String>");
+    WriteUserTheme(".axaml", light);
+    WriteUserTheme("Nuit\xE9.axaml", light);
+    m_dir.MakeSymlink("/dev/zero", "themes/zero.axaml");
+    ASSERT_EQ(::mkfifo((m_dir.Path() / "themes" / "fifo.axaml").c_str(), 0600), 0);
+
+    QStringList userNames;
+    for (const ThemeInfo& theme : m_manager.EnumerateThemes()) {
+        if (!theme.IsBundled)
+            userNames << theme.Name;
+    }
+    const QString replaced = QStringLiteral(u"Nuit\uFFFD");
+    EXPECT_EQ(userNames, QStringList{replaced});
+
+    EXPECT_EQ(Failure(QString()), "Theme '' was not found.");
+    Apply(replaced);
+    EXPECT_EQ(m_manager.CurrentThemeName(), replaced);
+    EXPECT_EQ(m_resources.RequestedThemeVariant(), ThemeVariant::Light);
+}
+
+// Files from outside are read only when they are regular files of at most 4 MiB: a FIFO must not
+// block the import, nor a huge theme fill the memory.
+TEST_F(ThemeManagerTest, ReadsOnlyRegularThemeFilesOfAtMostFourMebibytes)
+{
+    const QString padding(4 * 1024 * 1024, QLatin1Char('p'));
+    WriteUserTheme("Big.axaml", Theme("<!-- " + padding + " -->"));
+    EXPECT_EQ(Failure("Big"), "Couldn't load theme 'Big': The file is larger than 4 MiB");
+
+    const QString big = UserDir() + "/Big.axaml";
+    const QString fifo = QString::fromStdString(m_dir.PathString()) + "/in/Fifo.axaml";
+    m_dir.MakeDir("in");
+    ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    const QString unnamed =
+        QString::fromStdString(m_dir.WriteFile("in/.xml", Theme("").toStdString()).string());
+    QString name = "untouched", error;
+    EXPECT_FALSE(m_manager.TryImportTheme(big, name, error));
+    EXPECT_EQ(error, "Couldn't read '" + big + "': The file is larger than 4 MiB");
+    EXPECT_FALSE(m_manager.TryImportTheme(fifo, name, error));
+    EXPECT_EQ(error, "Couldn't read '" + fifo + "': Not a regular file");
+    EXPECT_FALSE(m_manager.TryImportTheme(unnamed, name, error));
+    EXPECT_EQ(error, "Couldn't import '" + unnamed +
+                         "': a theme's name is its file name before the extension, and this one "
+                         "has none.");
+    EXPECT_EQ(name, "untouched");
+    EXPECT_FALSE(QFile::exists(UserDir() + "/.axaml"));
 }
 
 TEST(ThemeManagerDefaultsTest, UserThemesLiveInTheLowerCaseHarkelConfigFolder)

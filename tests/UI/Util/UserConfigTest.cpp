@@ -2,18 +2,24 @@
 
 #include "Support/EnvGuard.h"
 #include "Support/TempDir.h"
+#include "UI/Util/JsonReader.h"
 #include "UI/Util/UserConfigJsonContext.h"
 
 #include <QDir>
 #include <QFile>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace harkel::ui {
 
@@ -297,6 +303,88 @@ TEST(UserConfigTest, AFailedSaveLeavesTheOldFileAndThrowsNothing)
     dir.MakeDir("settings.json.tmp");
     UserConfig::Save(light, ToQString(path));
     EXPECT_EQ(ReadFile(path), DefaultFile);
+}
+
+// A settings file is read only when it is a regular file of at most 1 MiB; anything else is
+// unreadable and gives the defaults, at once.
+TEST(UserConfigTest, ReadsOnlyARegularFileOfAtMostOneMebibyte)
+{
+    TempDir dir;
+    const UserConfig light = UserConfig::Default().WithThemeName(QStringLiteral("Light"));
+    // Valid JSON of exactly the given size, that asks for the Light theme.
+    const auto fileOf = [](std::size_t size) {
+        const std::string head = R"({"ThemeName": "Light", "Padding": ")";
+        return head + std::string(size - head.size() - 2, 'p') + "\"}";
+    };
+    dir.WriteFile("limit.json", fileOf(UserConfig::MaxFileBytes));
+    dir.WriteFile("over.json", fileOf(UserConfig::MaxFileBytes + 1));
+    dir.MakeSymlink("/dev/zero", "zero.json");
+    ASSERT_EQ(::mkfifo((dir.Path() / "fifo.json").c_str(), 0600), 0);
+
+    EXPECT_EQ(UserConfig::Load(ToQString(dir.Path() / "limit.json")), light);
+    EXPECT_EQ(UserConfig::Load(ToQString(dir.Path() / "over.json")), UserConfig::Default());
+    EXPECT_EQ(UserConfig::Load(ToQString(dir.Path() / "zero.json")), UserConfig::Default());
+
+    // A FIFO without a writer would block the read for ever: give it a minute, then release it.
+    auto loading = std::async(std::launch::async,
+                              [&] { return UserConfig::Load(ToQString(dir.Path() / "fifo.json")); });
+    const bool answered = loading.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    if (!answered)
+        ::close(::open((dir.Path() / "fifo.json").c_str(), O_WRONLY | O_NONBLOCK));
+    EXPECT_TRUE(answered) << "blocked on the FIFO";
+    EXPECT_EQ(loading.get(), UserConfig::Default());
+}
+
+// The peak resident memory of this process, in KiB, since the last reset.
+long PeakResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:"))
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+// A value under an unknown key is checked as it is read and dropped at once: a megabyte of
+// nested arrays costs no memory to skip, and a fault deep inside still rejects the file.
+TEST(UserConfigTest, SkipsUnknownValuesWithoutHoldingThem)
+{
+    std::string arrays = R"({"Unknown": [)";
+    while (arrays.size() < UserConfig::MaxFileBytes - 64)
+        arrays += "[[]],";
+    arrays += R"([]], "ThemeName": "Light"})";
+    const QByteArray text = QByteArray::fromStdString(arrays);
+
+    if (!std::ofstream("/proc/self/clear_refs").write("5", 1))
+        GTEST_SKIP() << "the peak resident memory cannot be reset here";
+    const long before = PeakResidentKiB();
+    const std::optional<UserConfig> read = UserConfigJsonContext::Deserialize(text);
+    const long peak = PeakResidentKiB();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->ThemeName, "Light");
+    // The text and its UTF-16 form take 3 MiB; building the arrays would take tens.
+    EXPECT_LT(peak - before, 8 * 1024) << "KiB";
+
+    QByteArray broken = text;
+    broken.replace("[[]],[[]]", "[[]],[[}]");
+    EXPECT_THROW(UserConfigJsonContext::Deserialize(broken), JsonFormatError);
+}
+
+// A stale temporary file that is a link must not make the save write through it.
+TEST(UserConfigTest, SaveNeverWritesThroughAStaleTemporaryFile)
+{
+    TempDir dir;
+    const auto victim = dir.WriteFile("victim", "precious");
+    const auto path = dir.Path() / "Harkel" / "settings.json";
+    dir.MakeSymlink(victim.string(), "Harkel/settings.json.tmp");
+
+    UserConfig::Save(UserConfig::Default(), ToQString(path));
+    EXPECT_EQ(ReadFile(victim), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadFile(path), DefaultFile);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(
+        dir.Path() / "Harkel" / "settings.json.tmp")));
 }
 
 TEST(UserConfigTest, EqualityTreatsNaNWidthsAlikeAndTextsCaseSensitively)
