@@ -12,6 +12,13 @@ namespace harkel::test {
 class ChildProcess
 {
 public:
+    // ThreadSanitizer refuses threads started in a child of a process that has threads.
+#if defined(__SANITIZE_THREAD__)
+    static constexpr bool CanStartThreads = false;
+#else
+    static constexpr bool CanStartThreads = true;
+#endif
+
     // What body returned; nothing when the child crashed or was killed. A body that throws
     // reports "exception: " and the message.
     static std::optional<std::string> Run(const std::function<std::string()>& body);

@@ -241,6 +241,8 @@ std::size_t ThreadCount()
 // (and its one supervising thread), never the count as given.
 TEST(ScanSessionTest, ClampsTheWorkerCount)
 {
+    // A sanitizer may bring a helper thread along with the first thread of the process.
+    std::thread([] {}).join();
     const std::int32_t max = ScanOptions::MaxWorkerCount();
     EXPECT_GE(max, 64);
     EXPECT_GE(max, 4 * ScanOptions::DefaultWorkerCount());
@@ -297,6 +299,8 @@ std::size_t NobodyThreads()
 // workers that did start are stopped. Runs as user nobody under a process limit, in a child.
 TEST(ScanSessionTest, AThreadTheSystemRefusesFailsTheRun)
 {
+    if (!test::ChildProcess::CanStartThreads)
+        GTEST_SKIP() << "the scan starts threads, which this build cannot do in a child";
     // Extra threads the limit allows for four workers and the supervisor: none, two workers, or
     // every worker but not the supervisor.
     for (const std::size_t allowed : {0u, 2u, 4u}) {

@@ -255,6 +255,8 @@ TEST_F(LinuxPlatformShellTest, ShortensPathsOverTheSystemLimitInFailures)
 // namespace.
 TEST_F(LinuxPlatformShellTest, RefusesToDeleteAMountPoint)
 {
+    if (!test::ChildProcess::CanStartThreads)
+        GTEST_SKIP() << "the deletes run on threads, which this build cannot start in a child";
     AddTool("gio");
     const test::TempDir& scratch = m_tools.Scratch();
     const fs::path source = scratch.MakeDir("source");
