@@ -71,7 +71,9 @@ std::string Quoted(std::string_view text)
 class PlanFileSystem::Parser
 {
 public:
-    explicit Parser(PlanFileSystem& plan) : m_plan(plan) {}
+    explicit Parser(PlanFileSystem& plan) : m_plan(plan), m_rootDirectory(plan.m_directories.emplace_back())
+    {
+    }
 
     void Line(std::string_view line)
     {
@@ -121,10 +123,10 @@ public:
     {
         if (m_plan.m_root.empty())
             throw PlanFormatError("Plan contains no file lines.");
-        for (auto& [key, directory] : m_plan.m_directories) {
-            std::sort(directory.SubdirectoryNames.begin(), directory.SubdirectoryNames.end(),
-                      [](const std::string& a, const std::string& b) {
-                          return PlanText::CompareIgnoreCase(a, b) < 0;
+        for (PlanDirectory& directory : m_plan.m_directories) {
+            std::sort(directory.Subdirectories.begin(), directory.Subdirectories.end(),
+                      [](const PlanDirectory* a, const PlanDirectory* b) {
+                          return PlanText::CompareIgnoreCase(a->Name, b->Name) < 0;
                       });
         }
     }
@@ -194,38 +196,50 @@ private:
 
     // The directory of that key, made with every missing ancestor. A new directory is named in
     // its parent as written here; a directory that exists under any casing is used as it is, so
-    // the first written form of a name wins.
+    // the first written form of a name wins. Fails when the key nests deeper than MaxDepth.
     PlanDirectory& EnsureDirectoryChain(std::string_view key)
     {
+        // The previous key's chain is reused as far as both keys agree, whole names only.
+        const std::size_t common = static_cast<std::size_t>(
+            std::mismatch(key.begin(), key.end(), m_chainKey.begin(), m_chainKey.end()).first -
+            key.begin());
+        std::size_t reused = 0;
+        while (reused < m_chainEnds.size() && m_chainEnds[reused] <= common &&
+               (m_chainEnds[reused] == key.size() || key[m_chainEnds[reused]] == '/'))
+            ++reused;
+        m_chain.resize(reused);
+        m_chainEnds.resize(reused);
+
+        PlanDirectory* directory = reused ? m_chain.back() : &m_rootDirectory;
+        std::size_t position = reused ? m_chainEnds.back() : 0;
+        while (position < key.size()) { // key[position] is a "/"
+            if (m_chain.size() == MaxDepth)
+                Fail(": the path lies more than " + std::to_string(MaxDepth) +
+                     " directories deep.");
+            const std::size_t end = std::min(key.find('/', position + 1), key.size());
+            directory = &Child(*directory, key.substr(position + 1, end - position - 1));
+            m_chain.push_back(directory);
+            m_chainEnds.push_back(end);
+            position = end;
+        }
+        m_chainKey.assign(key);
+        return *directory;
+    }
+
+    // The subdirectory of that name, made when no casing of it exists yet.
+    PlanDirectory& Child(PlanDirectory& parent, std::string_view name)
+    {
         m_folded.clear();
-        PlanText::AppendUpper(key, m_folded);
-        // Upper-casing never makes or removes a "/", so the folded key's "/"s match the key's.
-        std::string_view folded = m_folded;
-        m_made.clear();
-        PlanDirectory* anchor = nullptr; // the directory the new ones hang under
-        for (;;) {
-            if (const auto found = m_plan.m_directories.find(folded);
-                found != m_plan.m_directories.end()) {
-                anchor = &found->second;
-                break;
-            }
-            PlanDirectory& made =
-                m_plan.m_directories.emplace(std::string(folded), PlanDirectory{}).first->second;
-            if (key.empty()) { // the root: named nowhere
-                anchor = &made;
-                break;
-            }
-            const std::size_t slash = key.rfind('/');
-            m_made.emplace_back(&made, key.substr(slash + 1));
-            key = key.substr(0, slash);
-            folded = folded.substr(0, folded.rfind('/'));
-        }
-        PlanDirectory* const result = m_made.empty() ? anchor : m_made.front().first;
-        for (auto made = m_made.rbegin(); made != m_made.rend(); ++made) {
-            anchor->SubdirectoryNames.emplace_back(made->second);
-            anchor = made->first;
-        }
-        return *result;
+        PlanText::AppendUpper(name, m_folded);
+        if (const auto found = m_plan.m_children.find(ChildKey{&parent, m_folded});
+            found != m_plan.m_children.end())
+            return *found->second;
+        PlanDirectory& made = m_plan.m_directories.emplace_back();
+        made.Name.assign(name);
+        made.FoldedName = m_folded;
+        m_plan.m_children.emplace(ChildKey{&parent, made.FoldedName}, &made);
+        parent.Subdirectories.push_back(&made);
+        return made;
     }
 
     PlanFileSystem& m_plan;
@@ -237,10 +251,14 @@ private:
     PlanDirectory* m_lastDirectory = nullptr; // the table's nodes never move
     std::string m_lastDirectoryText;
     std::uint32_t m_lastDirectoryHash = 0;
+    PlanDirectory& m_rootDirectory;
+    // The directories of the last key, outermost first, and where each one's name ends in it.
+    std::string m_chainKey;
+    std::vector<PlanDirectory*> m_chain;
+    std::vector<std::size_t> m_chainEnds;
     // Scratch space reused from line to line.
     std::string m_key;
     std::string m_folded;
-    std::vector<std::pair<PlanDirectory*, std::string_view>> m_made; // deepest first
 };
 
 std::shared_ptr<const PlanFileSystem> PlanFileSystem::Parse(const LineSource& nextLine)
@@ -276,15 +294,30 @@ std::shared_ptr<const PlanFileSystem> PlanFileSystem::ParseFile(const std::strin
     return Parse(lines);
 }
 
+const PlanFileSystem::PlanDirectory* PlanFileSystem::FindChild(const PlanDirectory* parent,
+                                                               std::string_view folded) const
+{
+    const auto found = m_children.find(ChildKey{parent, folded});
+    return found == m_children.end() ? nullptr : found->second;
+}
+
 DirectoryListing PlanFileSystem::List(const std::string& absolutePath) const
 {
+    // Name by name from the root; a key has no empty names, so "//" inside finds nothing.
+    const std::string_view key = NormalizeKey(NormalizeSeparators(absolutePath));
+    const PlanDirectory* found = key.empty() || key.front() == '/' ? &m_directories.front() : nullptr;
     std::string folded;
-    PlanText::AppendUpper(NormalizeKey(NormalizeSeparators(absolutePath)), folded);
-    const auto found = m_directories.find(folded);
-    if (found == m_directories.end())
+    for (std::size_t position = 0; found && position < key.size();) {
+        const std::size_t end = std::min(key.find('/', position + 1), key.size());
+        folded.clear();
+        PlanText::AppendUpper(key.substr(position + 1, end - position - 1), folded);
+        found = folded.empty() ? nullptr : FindChild(found, folded);
+        position = end;
+    }
+    if (!found)
         return DirectoryListing::Empty();
 
-    const PlanDirectory& directory = found->second;
+    const PlanDirectory& directory = *found;
     std::size_t count = 0;
     for (const FileRun& run : directory.Files)
         count += run.Count;
@@ -300,9 +333,9 @@ DirectoryListing PlanFileSystem::List(const std::string& absolutePath) const
         }
     }
     std::vector<ListedDirectory> subdirectories;
-    subdirectories.reserve(directory.SubdirectoryNames.size());
-    for (const std::string& name : directory.SubdirectoryNames)
-        subdirectories.push_back(ListedDirectory{name, false, std::nullopt});
+    subdirectories.reserve(directory.Subdirectories.size());
+    for (const PlanDirectory* subdirectory : directory.Subdirectories)
+        subdirectories.push_back(ListedDirectory{subdirectory->Name, false, std::nullopt});
     return DirectoryListing(std::move(files), std::move(subdirectories));
 }
 

@@ -5,6 +5,7 @@
 #include "Core/Scanning/IFileSystem.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <new>
@@ -35,9 +36,11 @@ public:
 //
 // Unchanging once parsed: List is called from every scan worker at once without locks.
 //
-// Memory: tuned for millions of files. Files are kept as 16-byte records in line order, their
-// names back to back, both in large blocks; each directory holds the runs of records that belong
-// to it. List builds a directory's ListedFiles when asked, which the scan then takes over without
+// Memory: tuned for millions of files, and linear in the plan's size however deep it nests.
+// Files are kept as 16-byte records in line order, their names back to back, both in large
+// blocks; each directory holds the runs of records that belong to it and only its own name, and
+// is found through its parent, so a path of n levels costs n names, not n paths. A plan nesting
+// deeper than MaxDepth directories is refused. List builds a directory's ListedFiles when asked, which the scan then takes over without
 // copying. Keeping ready-made ListedFiles instead would cost 64 bytes per file plus a heap block
 // per long name for the whole life of the plan, and every byte first touched costs parse time.
 class PlanFileSystem final : public IFileSystem
@@ -57,6 +60,9 @@ public:
 
     // The listing of a directory of the plan, ignoring case; an unknown path lists empty.
     DirectoryListing List(const std::string& absolutePath) const override;
+
+    // The most directories a path may lie below the root.
+    static constexpr std::size_t MaxDepth = 4096;
 
     const std::string& Root() const { return m_root; }
     std::int64_t TotalBytes() const { return m_totalBytes; }
@@ -88,21 +94,31 @@ private:
 
     struct PlanDirectory
     {
-        std::vector<FileRun> Files;                 // one run when the plan groups its lines
-        std::vector<std::string> SubdirectoryNames; // sorted ignoring case once parsed
+        std::vector<FileRun> Files;                       // one run when the plan groups its lines
+        std::vector<PlanDirectory*> Subdirectories; // by name ignoring case once parsed
+        std::string Name;                                 // as first written; empty for the root
+        std::string FoldedName;                           // upper-cased: the lookup key
     };
 
-    struct KeyHash
+    // A directory's entry in the lookup table: its parent and its folded name.
+    struct ChildKey
     {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const
+        const PlanDirectory* Parent;
+        std::string_view FoldedName; // the child's own FoldedName, or a name looked for
+
+        bool operator==(const ChildKey&) const = default;
+    };
+
+    struct ChildKeyHash
+    {
+        std::size_t operator()(const ChildKey& key) const
         {
-            return std::hash<std::string_view>{}(key);
+            return std::hash<std::string_view>{}(key.FoldedName) ^
+                   (std::hash<const void*>{}(key.Parent) * 0x9E3779B97F4A7C15u);
         }
     };
 
-    // Keyed by the upper-cased key.
-    using DirectoryTable = std::unordered_map<std::string, PlanDirectory, KeyHash, std::equal_to<>>;
+    using DirectoryTable = std::unordered_map<ChildKey, PlanDirectory*, ChildKeyHash>;
 
     class Parser;
 
@@ -117,7 +133,11 @@ private:
                index % FilesPerBlock;
     }
 
-    DirectoryTable m_directories;
+    // The subdirectory of parent whose folded name is given, or null.
+    const PlanDirectory* FindChild(const PlanDirectory* parent, std::string_view folded) const;
+
+    std::deque<PlanDirectory> m_directories; // the root first; elements never move
+    DirectoryTable m_children;
     std::vector<LargeBlock> m_fileBlocks; // FilesPerBlock records each; blocks never move
     std::vector<LargeBlock> m_nameBlocks;
     std::string m_root;

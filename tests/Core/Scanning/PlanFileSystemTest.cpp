@@ -2,6 +2,7 @@
 
 #include "Core/Scanning/PlanLineReader.h"
 #include "Core/Scanning/ScanSession.h"
+#include "Support/PeakMemory.h"
 #include "Support/ScanTestHelpers.h"
 #include "Support/TempDir.h"
 
@@ -175,7 +176,7 @@ TEST(PlanFileSystemTest, ListsFilesInLineOrderRepeatsIncluded)
 
 TEST(PlanFileSystemTest, KeepsNamesOfAnyLength)
 {
-    // Names are stored back to back in blocks of 2 MiB: these cross and outgrow them.
+    // Names are stored back to back in blocks of at most 2 MiB: these cross and outgrow them.
     const std::string longName(1536 * 1024, 'a');
     const std::string longerName(3 * 1024 * 1024, 'b');
     const auto plan = ParseLines(
@@ -202,6 +203,51 @@ TEST(PlanFileSystemTest, ListsUnknownPathsEmpty)
     }
     EXPECT_EQ(DirectoryNames(plan->List("")), Lines{"a"}); // the root's key
     EXPECT_EQ(FileEntries(plan->List("/A/B//")).size(), 1u);
+}
+
+// "/d/d/…/d" below the root: levels directories deep.
+std::string DeepPath(std::size_t levels, const std::string& top = "d")
+{
+    std::string path = "/" + top;
+    for (std::size_t i = 1; i < levels; ++i)
+        path += "/d";
+    return path;
+}
+
+TEST(PlanFileSystemTest, RefusesPathsDeeperThanTheLimitNamingTheLine)
+{
+    const std::string deepest = DeepPath(PlanFileSystem::MaxDepth);
+    const auto plan = ParseLines({"1\t" + deepest + "/f"});
+    EXPECT_EQ(FileEntries(plan->List(deepest)).size(), 1u);
+    EXPECT_TRUE(FileEntries(plan->List(deepest.substr(0, deepest.size() - 2))).empty());
+
+    try {
+        ParseLines({"1\t/a/f", "1\t" + deepest + "/d/f"});
+        ADD_FAILURE() << "no error";
+    } catch (const PlanFormatError& error) {
+        EXPECT_EQ(error.what(), std::string("Plan line 2: the path lies more than 4096 "
+                                            "directories deep."));
+    }
+}
+
+// Directories hold their own names, not their paths: deep plans cost memory in proportion to
+// their size, not to the square of their depth.
+TEST(PlanFileSystemTest, DeepPlansTakeMemoryInProportionToTheirSize)
+{
+    Lines lines;
+    for (int i = 0; i < 100; ++i)
+        lines.push_back("1\t" + DeepPath(2048, "t" + std::to_string(i)) + "/f");
+    if (!test::PeakMemory::Reset())
+        GTEST_SKIP() << "the peak resident memory cannot be reset here";
+    const long before = test::PeakMemory::KiB();
+    const auto plan = ParseLines(lines);
+    const long peak = test::PeakMemory::KiB();
+
+    EXPECT_EQ(plan->TotalBytes(), 100);
+    EXPECT_EQ(FileEntries(plan->List(DeepPath(2048, "T99"))).size(), 1u);
+    // 400 KiB of plan, 200,000 directories: about 60 MiB under AddressSanitizer, where keeping
+    // every directory's path took ten times as much.
+    EXPECT_LT(peak - before, 160 * 1024) << "KiB";
 }
 
 TEST(PlanFileSystemTest, SynthesizesRepeatableTimestampsFromUtf16CodeUnits)

@@ -1,6 +1,7 @@
 #include "UI/Util/UserConfig.h"
 
 #include "Support/EnvGuard.h"
+#include "Support/PeakMemory.h"
 #include "Support/TempDir.h"
 #include "UI/Util/JsonReader.h"
 #include "UI/Util/UserConfigJsonContext.h"
@@ -31,6 +32,7 @@ void PrintTo(const UserConfig& config, std::ostream* out)
 namespace {
 
 using harkel::test::EnvGuard;
+using harkel::test::PeakMemory;
 using harkel::test::TempDir;
 
 QString ToQString(const std::filesystem::path& path)
@@ -264,6 +266,7 @@ TEST(UserConfigTest, LoadRejectsTheWholeFileForAnyFault)
         "\"Light\"",
         "",
         "\xEF\xBB\xBF",
+        "\xEF\xBB\xBF\xEF\xBB\xBF{\"ThemeName\": \"Light\"}", // one mark is allowed, not two
     };
     TempDir dir;
     const auto path = dir.Path() / "settings.json";
@@ -335,17 +338,6 @@ TEST(UserConfigTest, ReadsOnlyARegularFileOfAtMostOneMebibyte)
     EXPECT_EQ(loading.get(), UserConfig::Default());
 }
 
-// The peak resident memory of this process, in KiB, since the last reset.
-long PeakResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmHWM:"))
-            return std::stol(line.substr(6));
-    }
-    return -1;
-}
-
 // A value under an unknown key is checked as it is read and dropped at once: a megabyte of
 // nested arrays costs no memory to skip, and a fault deep inside still rejects the file.
 TEST(UserConfigTest, SkipsUnknownValuesWithoutHoldingThem)
@@ -356,11 +348,11 @@ TEST(UserConfigTest, SkipsUnknownValuesWithoutHoldingThem)
     arrays += R"([]], "ThemeName": "Light"})";
     const QByteArray text = QByteArray::fromStdString(arrays);
 
-    if (!std::ofstream("/proc/self/clear_refs").write("5", 1))
+    if (!PeakMemory::Reset())
         GTEST_SKIP() << "the peak resident memory cannot be reset here";
-    const long before = PeakResidentKiB();
+    const long before = PeakMemory::KiB();
     const std::optional<UserConfig> read = UserConfigJsonContext::Deserialize(text);
-    const long peak = PeakResidentKiB();
+    const long peak = PeakMemory::KiB();
     ASSERT_TRUE(read);
     EXPECT_EQ(read->ThemeName, "Light");
     // The text and its UTF-16 form take 3 MiB; building the arrays would take tens.

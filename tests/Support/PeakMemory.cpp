@@ -1,0 +1,23 @@
+#include "Support/PeakMemory.h"
+
+#include <fstream>
+#include <string>
+
+namespace harkel::test {
+
+bool PeakMemory::Reset()
+{
+    return static_cast<bool>(std::ofstream("/proc/self/clear_refs").write("5", 1));
+}
+
+long PeakMemory::KiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:"))
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+} // namespace harkel::test
