@@ -97,11 +97,15 @@ QString CheckInternalSubset(QStringView text)
 //
 // The sizes are upper bounds: a reference the declarations do not explain counts with its own
 // length, and a name declared twice (or both as a general and a parameter entity, which the
-// reader does not tell apart) counts with its largest value.
+// reader does not tell apart) counts with its largest value. References nested deeper than
+// MaxEntityNesting are refused, which also bounds the recursion here.
 class EntityBudget
 {
 public:
     static constexpr qint64 Exceeded = ThemeXmlReader::MaxEntityCharacters + 1;
+
+    // Whether an entity's value nests references deeper than MaxEntityNesting.
+    bool NestsTooDeeply() const { return m_tooDeep; }
 
     explicit EntityBudget(const QXmlStreamEntityDeclarations& declarations)
     {
@@ -126,7 +130,7 @@ public:
             } else if (const qsizetype end = ReferenceEnd(text, i); end >= 0) {
                 const QString name = text.mid(i + 1, end - i - 1).toString();
                 if (m_values.contains(name))
-                    total = Add(total, SizeOf(name));
+                    total = Add(total, SizeOf(name, 1));
                 i = end + 1;
             } else {
                 ++i;
@@ -152,20 +156,24 @@ private:
         return -1;
     }
 
-    qint64 SizeOf(const QString& name)
+    qint64 SizeOf(const QString& name, int depth)
     {
         if (const auto known = m_sizes.constFind(name); known != m_sizes.constEnd())
             return *known;
+        if (depth > ThemeXmlReader::MaxEntityNesting) {
+            m_tooDeep = true;
+            return Exceeded;
+        }
         // A cycle never ends; the reader reports it, the budget just refuses it.
         m_sizes.insert(name, Exceeded);
         qint64 size = 0;
         for (const QString& value : m_values.value(name))
-            size = std::max(size, ValueSize(value));
+            size = std::max(size, ValueSize(value, depth));
         m_sizes.insert(name, size);
         return size;
     }
 
-    qint64 ValueSize(QStringView value)
+    qint64 ValueSize(QStringView value, int depth)
     {
         qint64 size = 0;
         qsizetype i = 0;
@@ -177,7 +185,7 @@ private:
                 continue;
             }
             const QString name = value.mid(i + 1, end - i - 1).toString();
-            size = Add(size, m_values.contains(name) ? SizeOf(name) : end - i + 1);
+            size = Add(size, m_values.contains(name) ? SizeOf(name, depth + 1) : end - i + 1);
             i = end + 1;
         }
         return size;
@@ -185,6 +193,7 @@ private:
 
     QHash<QString, QStringList> m_values;
     QHash<QString, qint64> m_sizes;
+    bool m_tooDeep = false;
 };
 
 bool IsXamlKey(const QXmlStreamAttribute& attribute)
@@ -220,8 +229,13 @@ ThemeXmlDocument ThemeXmlReader::Read(const QString& text)
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD: {
             EntityBudget budget(reader.entityDeclarations());
-            if (budget.ExpansionOf(QStringView(text).mid(reader.characterOffset())) >
-                MaxEntityCharacters)
+            const qint64 expansion =
+                budget.ExpansionOf(QStringView(text).mid(reader.characterOffset()));
+            if (budget.NestsTooDeeply())
+                reader.raiseError(
+                    QStringLiteral("Entity references nest more than %1 levels deep.")
+                        .arg(MaxEntityNesting));
+            else if (expansion > MaxEntityCharacters)
                 reader.raiseError(
                     QStringLiteral("Entity references expand to more than %1 characters.")
                         .arg(MaxEntityCharacters));

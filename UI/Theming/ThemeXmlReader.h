@@ -24,7 +24,7 @@ struct ThemeXmlDocument
 // Reads a theme file's XML into its root name and entries, before any meaning is given to them.
 // Comments and processing instructions are skipped. A document type declaration may declare
 // internal entities; all their references together may expand to at most
-// MaxEntityCharacters characters. External entities and external DTDs are never read (a
+// MaxEntityCharacters characters, through at most MaxEntityNesting levels of entities. External entities and external DTDs are never read (a
 // reference to an external entity expands to nothing). The DTD itself may not use entities:
 // parameter entity references and entity references in attribute defaults are refused.
 //
@@ -34,6 +34,7 @@ class ThemeXmlReader
 {
 public:
     static constexpr qint64 MaxEntityCharacters = 10'000'000;
+    static constexpr int MaxEntityNesting = 64;
 
     static ThemeXmlDocument Read(const QString& text);
 };

@@ -221,6 +221,25 @@ TEST(ThemeDictionaryParserTest, BillionLaughsFailsQuickly)
     EXPECT_TRUE(message.startsWith("Entity references expand")) << message.toStdString();
 }
 
+// A chain of entities, each referring to the next: 64 levels are read, more are refused
+// before anything expands (40,000 once overflowed the stack).
+TEST(ThemeDictionaryParserTest, EntityChainsNestAtMostSixtyFourLevels)
+{
+    const auto chain = [](int levels) {
+        QString doctype = "<!DOCTYPE ResourceDictionary [";
+        for (int level = 1; level < levels; ++level)
+            doctype += QString("<!ENTITY e%1 \"&e%2;\">").arg(level).arg(level + 1);
+        doctype += QString("<!ENTITY e%1 \"7\">]>").arg(levels);
+        return Theme("<x:Double x:Key=\"n\">&e1;</x:Double>", doctype);
+    };
+    EXPECT_EQ(*ThemeDictionaryParser::Parse(chain(64)).FindAs<double>("n"), 7);
+    for (const int levels : {65, 40'000}) {
+        const QString message = FailureOf(chain(levels));
+        EXPECT_TRUE(message.startsWith("Entity references nest more than 64 levels deep."))
+            << levels << ": " << message.toStdString();
+    }
+}
+
 // A theme file must not be able to pull a local file into the program.
 TEST(ThemeDictionaryParserTest, NeverReadsExternalEntitiesOrDtds)
 {
