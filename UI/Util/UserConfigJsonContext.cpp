@@ -2,6 +2,8 @@
 
 #include "UI/Util/JsonReader.h"
 
+#include <QStringDecoder>
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -251,8 +253,10 @@ QByteArray UserConfigJsonContext::Serialize(const UserConfig& config)
 
 std::optional<UserConfig> UserConfigJsonContext::Deserialize(const QByteArray& utf8)
 {
-    // Read as UTF-8 text: a byte-order mark is dropped, malformed sequences become U+FFFD.
-    QString text = QString::fromUtf8(utf8);
+    // Read as UTF-8 text: one byte-order mark is dropped, malformed sequences become U+FFFD. The
+    // decoder keeps the mark so that only this code drops it: a second one is malformed JSON.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(utf8);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     // Only the known keys are kept; every other value is checked and dropped as it is read.
