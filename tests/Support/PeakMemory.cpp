@@ -7,7 +7,11 @@ namespace harkel::test {
 
 bool PeakMemory::Reset()
 {
+#if defined(__SANITIZE_THREAD__)
+    return false;
+#else
     return static_cast<bool>(std::ofstream("/proc/self/clear_refs").write("5", 1));
+#endif
 }
 
 long PeakMemory::KiB()

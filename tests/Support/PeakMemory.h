@@ -6,7 +6,8 @@ namespace harkel::test {
 class PeakMemory
 {
 public:
-    // Makes the current resident memory the peak; false where the system does not allow it.
+    // Makes the current resident memory the peak; false where the system does not allow it, and
+    // under ThreadSanitizer, whose shadow memory swamps the figures.
     static bool Reset();
     // The peak since the last reset, in KiB; -1 when unknown.
     static long KiB();

@@ -238,7 +238,7 @@ TEST(PlanFileSystemTest, DeepPlansTakeMemoryInProportionToTheirSize)
     for (int i = 0; i < 100; ++i)
         lines.push_back("1\t" + DeepPath(2048, "t" + std::to_string(i)) + "/f");
     if (!test::PeakMemory::Reset())
-        GTEST_SKIP() << "the peak resident memory cannot be reset here";
+        GTEST_SKIP() << "the peak resident memory cannot be measured here";
     const long before = test::PeakMemory::KiB();
     const auto plan = ParseLines(lines);
     const long peak = test::PeakMemory::KiB();

@@ -349,7 +349,7 @@ TEST(UserConfigTest, SkipsUnknownValuesWithoutHoldingThem)
     const QByteArray text = QByteArray::fromStdString(arrays);
 
     if (!PeakMemory::Reset())
-        GTEST_SKIP() << "the peak resident memory cannot be reset here";
+        GTEST_SKIP() << "the peak resident memory cannot be measured here";
     const long before = PeakMemory::KiB();
     const std::optional<UserConfig> read = UserConfigJsonContext::Deserialize(text);
     const long peak = PeakMemory::KiB();
