@@ -94,26 +94,35 @@ void ScanProgressViewModel::NotifyProgress(const core::ScanProgress& report)
     SetIsScanning(report.WorkersBusy > 0 || report.DirectoriesPending > 0);
     SetIssueCount(report.IssueCount);
 
-    QString unreadable;
-    if (m_issueCount > 0)
-        unreadable =
-            QStringLiteral(" \u00b7 ") + FormatCount(m_issueCount) + QStringLiteral(" unreadable");
-    const QString counted = FormatBytes(report.TotalBytes) + QStringLiteral(" across ") +
-                            FormatCount(report.TotalItems) + QStringLiteral(" items");
     if (m_isScanning) {
-        SetStatusText(QStringLiteral("Scanning\u2026 ") + counted + unreadable);
+        SetStatusText(QStringLiteral("Scanning\u2026 ") + CountedText());
         return;
     }
     QString free;
     if (m_driveFreeBytes && m_driveTotalBytes)
         free = QStringLiteral(" \u00b7 ") + FormatBytes(*m_driveFreeBytes) +
                QStringLiteral(" free of ") + FormatBytes(*m_driveTotalBytes);
-    SetStatusText(QStringLiteral("Done \u00b7 ") + counted + unreadable + free);
+    SetStatusText(QStringLiteral("Done \u00b7 ") + CountedText() + free);
+}
+
+QString ScanProgressViewModel::CountedText() const
+{
+    QString text = FormatBytes(m_totalBytes) + QStringLiteral(" across ") +
+                   FormatCount(m_totalItems) + QStringLiteral(" items");
+    if (m_issueCount > 0)
+        text += QStringLiteral(" \u00b7 ") + FormatCount(m_issueCount) + QStringLiteral(" unreadable");
+    return text;
 }
 
 void ScanProgressViewModel::NotifyCompleted()
 {
-    SetIsScanning(false);
+    // The last report still had work: the run was stopped before it got through the tree. Its
+    // counts are partial, and its bar stays where it was.
+    if (m_isScanning) {
+        SetIsScanning(false);
+        SetStatusText(QStringLiteral("Stopped \u00b7 ") + CountedText());
+        return;
+    }
     if (m_expectedTotalBytes && m_totalBytes > 0 && m_totalBytes < *m_expectedTotalBytes)
         SetExpectedTotalBytes(m_totalBytes);
 }

@@ -66,11 +66,15 @@ public:
     // remains, else "Done · …" with the unreadable and free parts.
     void NotifyProgress(const core::ScanProgress& report);
     // The run ended: no longer scanning, and a bar that counted less than expected ends full.
+    // A run whose last report still had work was stopped: "Stopped · 1.5 GB across 12,345
+    // items", with the unreadable part, and the bar left as it was.
     void NotifyCompleted();
     // Back to "Idle" and zero counts; the expected total and drive figures are left alone.
     void NotifyIdle();
 
 private:
+    // "1.5 GB across 12,345 items", then " · 3 unreadable" when there are any.
+    QString CountedText() const;
     void SetTotalItems(std::int64_t value);
     void SetIssueCount(std::int32_t value);
     void SetIsScanning(bool value);

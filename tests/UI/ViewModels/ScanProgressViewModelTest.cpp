@@ -113,12 +113,29 @@ TEST_F(ScanProgressViewModelTest, CompletedFillsABarThatCountedLessThanExpected)
         ScanProgressViewModel progress;
         progress.SetExpectedTotalBytes(c.expected);
         progress.NotifyProgress(Report(c.total, 1, 1, 1, 0));
+        progress.NotifyProgress(Report(c.total, 1, 0, 0, 0));
         const QString text = progress.StatusText();
         progress.NotifyCompleted();
         EXPECT_EQ(progress.ExpectedTotalBytes(), c.after) << c.total;
         EXPECT_FALSE(progress.IsScanning());
         EXPECT_EQ(progress.StatusText(), text); // the last report's text stays
     }
+}
+
+TEST_F(ScanProgressViewModelTest, ARunThatEndsWithWorkLeftWasStopped)
+{
+    ScanProgressViewModel progress;
+    progress.SetExpectedTotalBytes(4 * 1024);
+    progress.SetDriveFreeBytes(1024);
+    progress.SetDriveTotalBytes(8 * 1024);
+    progress.NotifyProgress(Report(1024, 12345, 7, 2, 3));
+    test::PropertyLog log(progress);
+    progress.NotifyCompleted();
+    EXPECT_FALSE(progress.IsScanning());
+    EXPECT_EQ(progress.StatusText(), "Stopped \u00b7 1.0 KB across 12,345 items \u00b7 3 unreadable");
+    // Partial counts: the bar is not filled.
+    EXPECT_EQ(progress.ExpectedTotalBytes(), 4 * 1024);
+    EXPECT_EQ(log.Names(), (QStringList{"IsScanning", "StatusText"}));
 }
 
 TEST_F(ScanProgressViewModelTest, IdleResetsCountsButKeepsTheExpectedTotal)
