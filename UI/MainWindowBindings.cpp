@@ -175,6 +175,9 @@ void MainWindow::BindTree()
         const DirectoryNodeViewModel::Ptr& node = vm->SelectedNode();
         const QModelIndex index = node ? m_treeModel->IndexOf(node.get()) : QModelIndex();
         m_syncingTreeSelection = true;
+        // A directory reached in the treemap or the list shows in the tree: its branch opens.
+        for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+            m_tree->expand(parent);
         if (index.isValid())
             m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
         else
@@ -220,13 +223,20 @@ void MainWindow::BindStatusBar()
     ScanProgressViewModel* progress = m_viewModel->Progress();
     Binding::OneWay(progress, {ScanProgressViewModel::StatusTextProperty}, m_statusText,
                     [this, progress] { m_statusText->setText(progress->StatusText()); });
-    Binding::OneWay(progress, {ScanProgressViewModel::ProgressProperty}, m_progressBar, [this, progress] {
-        m_progressBar->setValue(
-            static_cast<int>(std::lround(std::clamp(progress->Progress(), 0.0, 1.0) *
-                                         ProgressSteps)));
-    });
-    Binding::OneWay(progress, {ScanProgressViewModel::HasProgressProperty}, m_progressBar,
-                    [this, progress] { m_progressBar->setVisible(progress->HasProgress()); });
+    // The share of the drive counted so far; a scan whose total is unknown (a folder) shows a
+    // busy bar while it runs, so that a long scan is seen to be working.
+    Binding::OneWay(progress,
+                    {ScanProgressViewModel::ProgressProperty, ScanProgressViewModel::HasProgressProperty,
+                     ScanProgressViewModel::IsScanningProperty},
+                    m_progressBar, [this, progress] {
+                        const bool known = progress->HasProgress();
+                        m_progressBar->setRange(0, known ? ProgressSteps : 0);
+                        if (known) {
+                            m_progressBar->setValue(static_cast<int>(std::lround(
+                                std::clamp(progress->Progress(), 0.0, 1.0) * ProgressSteps)));
+                        }
+                        m_progressBar->setVisible(known || progress->IsScanning());
+                    });
 }
 
 void MainWindow::BindContextMenu()

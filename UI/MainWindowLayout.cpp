@@ -7,6 +7,7 @@
 #include "UI/Controls/TreemapControl.h"
 #include "UI/DirectoryTreeModel.h"
 #include "UI/Icons.h"
+#include "UI/MainWindowItemMenu.h"
 #include "UI/NameCellDelegate.h"
 #include "UI/Theming/ApplicationResources.h"
 #include "UI/Util/Widgets/StyleClass.h"
@@ -428,7 +429,7 @@ QWidget* MainWindow::BuildStatusBar()
 
 void MainWindow::BuildContextMenu()
 {
-    m_itemContextMenu = new QMenu(this);
+    m_itemContextMenu = new ItemContextMenu(this);
     m_itemContextMenu->setObjectName(QStringLiteral("ItemContextMenu"));
     const auto add = [this](const char* name, const QString& text) {
         QAction* action = m_itemContextMenu->addAction(text);
@@ -441,6 +442,7 @@ void MainWindow::BuildContextMenu()
     // Shown for the key, which the window binds; only the open menu would take it here.
     remove->setShortcut(QKeySequence(Qt::Key_Delete));
     remove->setShortcutContext(Qt::WidgetShortcut);
+    remove->setProperty(ItemContextMenu::GestureTextProperty, QStringLiteral("Delete"));
     m_itemContextMenu->addSeparator();
     add("PropertiesItem", QStringLiteral("Properties"));
     m_itemContextMenu->addSeparator();

@@ -8,6 +8,7 @@
 #include "Support/TempDir.h"
 #include "UI/BreadcrumbBar.h"
 #include "UI/Controls/TreemapControl.h"
+#include "UI/MainWindowItemMenu.h"
 #include "UI/Util/UserConfig.h"
 #include "UI/ViewModels/ListRowViewModel.h"
 #include "UI/ViewModels/ListRowsModel.h"
@@ -23,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
@@ -131,6 +133,30 @@ TEST_F(MainWindowTest, ScansTheFolderArgumentIntoTheThreePanes)
     EXPECT_GT(breadcrumb->height(), 20);
     EXPECT_TRUE(Button("RescanButton")->isEnabled());
     EXPECT_FALSE(Button("StopButton")->isEnabled());
+
+    // A directory chosen elsewhere (the treemap, the list) shows in the tree: its branch opens.
+    auto* tree = Part<QTreeView>("TreePane");
+    DirectoryNodeViewModel::Ptr a;
+    for (const auto& child : Vm().RootNodeViewModel()->Children())
+        if (child->Name() == "a")
+            a = child;
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->Children().size(), 1u);
+    Vm().SetSelectedNode(a->Children().front());
+    QTest::qWait(10);
+    EXPECT_EQ(tree->currentIndex().data().toString(), "deep");
+    EXPECT_TRUE(tree->isExpanded(tree->currentIndex().parent()));
+    EXPECT_TRUE(tree->isExpanded(tree->currentIndex().parent().parent()));
+    EXPECT_TRUE(tree->visualRect(tree->currentIndex()).isValid());
+
+    // A folder's total is unknown: a busy bar while it is scanned, none once it is done.
+    auto* bar = Part<QProgressBar>("ScanProgressBar");
+    EXPECT_FALSE(bar->isVisible());
+    core::ScanProgress running;
+    running.WorkersBusy = 1;
+    Vm().Progress()->NotifyProgress(running);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), 0);
 }
 
 TEST_F(MainWindowTest, TestOptionsScanThePlanOrReportTheirFault)
@@ -298,7 +324,7 @@ TEST_F(MainWindowTest, RightPressesSelectWhatTheMenuActsOn)
     auto* menu = Part<QMenu>("ItemContextMenu");
     auto* open = menu->findChild<QAction*>("OpenItem");
     auto* remove = menu->findChild<QAction*>("DeleteItem");
-    EXPECT_EQ(remove->shortcut().toString(QKeySequence::NativeText), "Del");
+    EXPECT_EQ(Part<ItemContextMenu>("ItemContextMenu")->ShownText(remove), "Delete\tDelete");
 
     // In the list, a right press only selects: the file row "big".
     auto* list = Part<QTableView>("ListPane");

@@ -298,6 +298,12 @@ QString ApplicationStyler::BuildStyleSheet(const ApplicationResources& resources
              .arg(Css(r.Color("BrushAccent"))));
     rule(QStringLiteral("QTreeView::item"),
          QStringLiteral("min-height: %1px;").arg(r.Pixels("TreeViewItemMinHeight", 32)));
+    // A menu stands apart from what it opens over, and its separators show.
+    rule(QStringLiteral("QMenu"),
+         QStringLiteral("border: 1px solid %1;").arg(Css(r.Color("ColorBorderSubtle"))));
+    rule(QStringLiteral("QMenu::separator"),
+         QStringLiteral("height: 1px; background-color: %1; margin: 4px 8px 4px 8px;")
+             .arg(Css(r.Color("ColorBorderSubtle"))));
     rule(QStringLiteral("QToolTip"),
          QStringLiteral("color: %1; background-color: %2; border: 1px solid %3; padding: 4px;")
              .arg(Css(text), Css(surfaces.Window), Css(r.Color("ColorBorderSubtle"))));
