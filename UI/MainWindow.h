@@ -166,6 +166,7 @@ private:
     QTableView* m_list = nullptr;
     TreemapControl* m_treemap = nullptr;
     BreadcrumbBar* m_breadcrumb = nullptr;
+    QLabel* m_emptyHint = nullptr;
     QLabel* m_statusText = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QMenu* m_itemContextMenu = nullptr;

@@ -128,6 +128,8 @@ void MainWindow::BindPanes()
     Binding::OneWay(treemap, {TreemapViewModel::CurrentRootProperty}, m_breadcrumb, [this, treemap] {
         m_breadcrumb->setVisible(treemap->CurrentRoot() != nullptr);
     });
+    Binding::OneWay(m_viewModel, {MainWindowViewModel::RootNodeProperty}, m_emptyHint,
+                    [this] { m_emptyHint->setVisible(m_viewModel->RootNode() == nullptr); });
 }
 
 void MainWindow::ApplyColumnWidths()

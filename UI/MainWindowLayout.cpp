@@ -370,6 +370,16 @@ QWidget* MainWindow::BuildTreemapPane()
     m_treemap->setAccessibleName(QStringLiteral("Treemap"));
     m_treemap->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(m_treemap, 1);
+
+    // What to do first, over the empty treemap until there is a scan.
+    m_emptyHint = new QLabel(QStringLiteral("Open a folder or a disk to see what takes up its space."),
+                             m_treemap);
+    m_emptyHint->setObjectName(QStringLiteral("EmptyHint"));
+    m_emptyHint->setAlignment(Qt::AlignCenter);
+    m_emptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    StyleClass::Add(m_emptyHint, StyleClass::Muted);
+    auto* hintLayout = new QVBoxLayout(m_treemap);
+    hintLayout->addWidget(m_emptyHint, 0, Qt::AlignCenter);
     return m_treemapPane;
 }
 

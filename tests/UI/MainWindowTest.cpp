@@ -103,6 +103,7 @@ TEST_F(MainWindowTest, WithoutArgumentsStaysIdleWithTheDefaultPanes)
         EXPECT_FALSE(Button(name)->isEnabled()) << name;
     EXPECT_TRUE(Button("OpenButton")->isEnabled());
     EXPECT_FALSE(Part<BreadcrumbBar>("Breadcrumb")->isVisible());
+    EXPECT_TRUE(Part<QLabel>("EmptyHint")->isVisible());
     // The default settings show the treemap alone, the toggles checked to match.
     EXPECT_FALSE(Part<QWidget>("TreePaneBorder")->isVisible());
     EXPECT_TRUE(Part<QWidget>("TreemapPaneBorder")->isVisible());
@@ -131,6 +132,7 @@ TEST_F(MainWindowTest, ScansTheFolderArgumentIntoTheThreePanes)
     EXPECT_TRUE(breadcrumb->isVisible());
     ASSERT_EQ(breadcrumb->Segments().size(), 1u);
     EXPECT_GT(breadcrumb->height(), 20);
+    EXPECT_FALSE(Part<QLabel>("EmptyHint")->isVisible());
     EXPECT_TRUE(Button("RescanButton")->isEnabled());
     EXPECT_FALSE(Button("StopButton")->isEnabled());
 

@@ -274,6 +274,9 @@ QString ApplicationStyler::BuildStyleSheet(const ApplicationResources& resources
     rule(QStringLiteral("QPushButton:disabled, QToolButton:disabled"),
          QStringLiteral("color: %1; background-color: %2;")
              .arg(Css(r.Color("BrushTextMuted")), Css(Mix(surfaces.Window, text, 0.05))));
+    // The folder picker's icon buttons have a fixed size: the toolbar's padding leaves their
+    // icons no room.
+    rule(QStringLiteral("QFileDialog QToolButton"), QStringLiteral("padding: 1px;"));
     rule(QStringLiteral("QDialog QPushButton"),
          QStringLiteral("padding: %1;").arg(r.Box("DensityPaddingDialogButton")));
     rule(cls.arg(QLatin1String(StyleClass::Button)),
