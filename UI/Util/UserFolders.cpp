@@ -1,7 +1,6 @@
 #include "UI/Util/UserFolders.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -25,8 +24,6 @@ QString Lookup(const char* variable, const QString& fallbackBelowHome)
         const QString home = HomeFolder();
         folder = home.isEmpty() ? QString() : QDir(home).filePath(fallbackBelowHome);
     }
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return {};
     return folder;
 }
 

@@ -407,7 +407,7 @@ void ExpectLogPath(const QString& expected)
     std::_Exit(actual == expected ? 0 : 1);
 }
 
-TEST(CrashLoggerTest, TheLogLiesBelowTheLocalDataFolderOrIsRelative)
+TEST(CrashLoggerTest, TheLogLiesBelowTheLocalDataFolder)
 {
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -416,9 +416,10 @@ TEST(CrashLoggerTest, TheLogLiesBelowTheLocalDataFolderOrIsRelative)
     ::setenv("XDG_DATA_HOME", data.toUtf8().constData(), 1);
     EXPECT_EXIT(ExpectLogPath(data + "/Harkel/crash.log"), testing::ExitedWithCode(0), "");
 
-    ::setenv("XDG_DATA_HOME", "relative", 1); // ignored, and ~/.local/share does not exist
+    ::setenv("XDG_DATA_HOME", "relative", 1); // ignored; ~/.local/share, made when written
     ::setenv("HOME", "/nonexistent/harkel-test-home", 1);
-    EXPECT_EXIT(ExpectLogPath("Harkel/crash.log"), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(ExpectLogPath("/nonexistent/harkel-test-home/.local/share/Harkel/crash.log"),
+                testing::ExitedWithCode(0), "");
     GTEST_FLAG_SET(death_test_style, style);
 }
 

@@ -412,7 +412,7 @@ void ExpectDefaultConfigPath(const QString& expected)
     std::_Exit(actual == expected ? 0 : 1);
 }
 
-TEST(UserConfigTest, DefaultConfigPathLiesBelowTheConfigurationFolderOrIsRelative)
+TEST(UserConfigTest, DefaultConfigPathLiesBelowTheConfigurationFolder)
 {
     EnvGuard guard({"HOME", "XDG_CONFIG_HOME"});
     TempDir dir;
@@ -424,8 +424,9 @@ TEST(UserConfigTest, DefaultConfigPathLiesBelowTheConfigurationFolderOrIsRelativ
     EXPECT_EXIT(ExpectDefaultConfigPath(config + "/Harkel/settings.json"),
                 testing::ExitedWithCode(0), "");
 
-    qputenv("XDG_CONFIG_HOME", "relative"); // ignored; ~/.config does not exist
-    EXPECT_EXIT(ExpectDefaultConfigPath(QStringLiteral("Harkel/settings.json")),
+    // Ignored; ~/.config, though it does not exist yet (saving makes it), not the working folder.
+    qputenv("XDG_CONFIG_HOME", "relative");
+    EXPECT_EXIT(ExpectDefaultConfigPath(home + "/.config/Harkel/settings.json"),
                 testing::ExitedWithCode(0), "");
 }
 

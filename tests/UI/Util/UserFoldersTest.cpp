@@ -25,10 +25,12 @@ TEST(UserFoldersTest, FollowsXdgVariablesWhenAbsoluteElseHome)
     qputenv("XDG_CONFIG_HOME", "relative/dir"); // not absolute: ignored
     EXPECT_EQ(UserFolders::ConfigFolder(), home.path() + "/.config");
 
-    qunsetenv("XDG_DATA_HOME"); // ~/.local/share does not exist: empty
-    EXPECT_EQ(UserFolders::LocalDataFolder(), QString());
-    ASSERT_TRUE(QDir(home.path()).mkpath(".local/share"));
+    // Not there yet (a new user): still the folder, never the working directory.
+    qunsetenv("XDG_DATA_HOME");
     EXPECT_EQ(UserFolders::LocalDataFolder(), home.path() + "/.local/share");
+    qunsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(QDir(home.path() + "/.config").removeRecursively());
+    EXPECT_EQ(UserFolders::ConfigFolder(), home.path() + "/.config");
 }
 
 TEST(UserFoldersTest, PathBelowAnEmptyFolderStaysRelative)
