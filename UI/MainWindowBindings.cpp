@@ -227,18 +227,19 @@ void MainWindow::BindStatusBar()
                     [this, progress] { m_statusText->setText(progress->StatusText()); });
     // The share of the drive counted so far; a scan whose total is unknown (a folder) shows a
     // busy bar while it runs, so that a long scan is seen to be working.
-    Binding::OneWay(progress,
-                    {ScanProgressViewModel::ProgressProperty, ScanProgressViewModel::HasProgressProperty,
-                     ScanProgressViewModel::IsScanningProperty},
-                    m_progressBar, [this, progress] {
-                        const bool known = progress->HasProgress();
-                        m_progressBar->setRange(0, known ? ProgressSteps : 0);
-                        if (known) {
-                            m_progressBar->setValue(static_cast<int>(std::lround(
-                                std::clamp(progress->Progress(), 0.0, 1.0) * ProgressSteps)));
-                        }
-                        m_progressBar->setVisible(known || progress->IsScanning());
-                    });
+    Binding::OneWay(
+        progress,
+        {ScanProgressViewModel::ProgressProperty, ScanProgressViewModel::HasProgressProperty,
+         ScanProgressViewModel::IsScanningProperty},
+        m_progressBar, [this, progress] {
+            const bool known = progress->HasProgress();
+            m_progressBar->setRange(0, known ? ProgressSteps : 0);
+            if (known) {
+                m_progressBar->setValue(static_cast<int>(
+                    std::lround(std::clamp(progress->Progress(), 0.0, 1.0) * ProgressSteps)));
+            }
+            m_progressBar->setVisible(known || progress->IsScanning());
+        });
 }
 
 void MainWindow::BindContextMenu()

@@ -372,8 +372,8 @@ QWidget* MainWindow::BuildTreemapPane()
     layout->addWidget(m_treemap, 1);
 
     // What to do first, over the empty treemap until there is a scan.
-    m_emptyHint = new QLabel(QStringLiteral("Open a folder or a disk to see what takes up its space."),
-                             m_treemap);
+    m_emptyHint = new QLabel(
+        QStringLiteral("Open a folder or a disk to see what takes up its space."), m_treemap);
     m_emptyHint->setObjectName(QStringLiteral("EmptyHint"));
     m_emptyHint->setAlignment(Qt::AlignCenter);
     m_emptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -110,7 +110,8 @@ QString ScanProgressViewModel::CountedText() const
     QString text = FormatBytes(m_totalBytes) + QStringLiteral(" across ") +
                    FormatCount(m_totalItems) + QStringLiteral(" items");
     if (m_issueCount > 0)
-        text += QStringLiteral(" \u00b7 ") + FormatCount(m_issueCount) + QStringLiteral(" unreadable");
+        text +=
+            QStringLiteral(" \u00b7 ") + FormatCount(m_issueCount) + QStringLiteral(" unreadable");
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "UI/MainWindow.h"
 
 #include "Core/Model/DirectoryNode.h"
+#include "Core/Model/ScanProgress.h"
 #include "Support/Qt/FakeClipboard.h"
 #include "Support/Qt/FakeDialogService.h"
 #include "Support/Qt/FakePlatformShell.h"
@@ -15,8 +16,6 @@
 #include "UI/ViewModels/MainWindowViewModel.h"
 #include "UI/ViewModels/ScanProgressViewModel.h"
 #include "UI/ViewModels/TreemapViewModel.h"
-
-#include "Core/Model/ScanProgress.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -132,7 +132,8 @@ TEST_F(ScanProgressViewModelTest, ARunThatEndsWithWorkLeftWasStopped)
     test::PropertyLog log(progress);
     progress.NotifyCompleted();
     EXPECT_FALSE(progress.IsScanning());
-    EXPECT_EQ(progress.StatusText(), "Stopped \u00b7 1.0 KB across 12,345 items \u00b7 3 unreadable");
+    EXPECT_EQ(progress.StatusText(),
+              "Stopped \u00b7 1.0 KB across 12,345 items \u00b7 3 unreadable");
     // Partial counts: the bar is not filled.
     EXPECT_EQ(progress.ExpectedTotalBytes(), 4 * 1024);
     EXPECT_EQ(log.Names(), (QStringList{"IsScanning", "StatusText"}));
