@@ -1,5 +1,7 @@
 #include "Core/Scanning/DirectoryListing.h"
 
+#include "Core/Scanning/IFileSystem.h"
+
 namespace harkel::core {
 
 DirectoryListing::DirectoryListing(std::vector<ListedFile> files,
@@ -30,6 +32,15 @@ const DirectoryListing& DirectoryListing::Empty()
 {
     static const DirectoryListing empty;
     return empty;
+}
+
+void IFileSystem::ListInto(const std::string& absolutePath, ListingSink& sink) const
+{
+    const DirectoryListing listing = List(absolutePath);
+    for (const ListedFile& file : listing.Files())
+        sink.AddFile(file.Name, file.SizeBytes, file.FileId, file.LastModified);
+    for (const ListedDirectory& directory : listing.Directories())
+        sink.AddDirectory(directory.Name, directory.IsSymlink, directory.VolumeId, directory.FileId);
 }
 
 } // namespace harkel::core

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace harkel::core {
@@ -32,6 +33,21 @@ struct ListedDirectory
     std::optional<std::int64_t> FileId = std::nullopt;
 
     bool operator==(const ListedDirectory&) const = default;
+};
+
+// Receives the entries of one directory listing as they are read, in listing order. The names
+// are valid only during the call.
+class ListingSink
+{
+public:
+    virtual void AddFile(std::string_view name, std::int64_t sizeBytes,
+                         std::optional<std::int64_t> fileId, Ticks lastModified) = 0;
+    virtual void AddDirectory(std::string_view name, bool isSymlink,
+                              std::optional<std::int64_t> volumeId,
+                              std::optional<std::int64_t> fileId) = 0;
+
+protected:
+    ~ListingSink() = default;
 };
 
 // The immediate entries of one listed directory, in the order the listing produced them.

@@ -53,6 +53,11 @@ public:
     // directory itself; per-entry trouble never fails the listing.
     virtual DirectoryListing List(const std::string& absolutePath) const = 0;
 
+    // The same entries handed to the sink one by one as they are read, with no listing built.
+    // Throws as List does; the sink may then have received part of the entries. By default it
+    // feeds the sink from List.
+    virtual void ListInto(const std::string& absolutePath, ListingSink& sink) const;
+
     // The identity of the directory at the path (links followed), when this file system can tell.
     // A scan that follows symbolic links asks it for its root only; listed directories bring
     // theirs (ListedDirectory::VolumeId and FileId). Never throws.

@@ -141,16 +141,42 @@ mode_t TypeFromDirent(unsigned char type)
     }
 }
 
+// Builds a DirectoryListing from the entries as they come.
+class ListingBuilder final : public ListingSink
+{
+public:
+    void AddFile(std::string_view name, std::int64_t sizeBytes, std::optional<std::int64_t> fileId,
+                 Ticks lastModified) override
+    {
+        m_files.push_back(ListedFile{std::string(name), sizeBytes, fileId, lastModified});
+    }
+    void AddDirectory(std::string_view name, bool isSymlink, std::optional<std::int64_t> volumeId,
+                      std::optional<std::int64_t> fileId) override
+    {
+        m_directories.push_back(ListedDirectory{std::string(name), isSymlink, volumeId, fileId});
+    }
+    DirectoryListing Take() { return DirectoryListing(std::move(m_files), std::move(m_directories)); }
+
+private:
+    std::vector<ListedFile> m_files;
+    std::vector<ListedDirectory> m_directories;
+};
+
 } // namespace
 
 DirectoryListing RealFileSystem::List(const std::string& absolutePath) const
+{
+    ListingBuilder builder;
+    ListInto(absolutePath, builder);
+    return builder.Take();
+}
+
+void RealFileSystem::ListInto(const std::string& absolutePath, ListingSink& sink) const
 {
     const FileDescriptor directory(OpenDirectory(absolutePath, O_RDONLY));
     if (!directory)
         ThrowListingError(errno, absolutePath);
 
-    std::vector<ListedFile> files;
-    std::vector<ListedDirectory> directories;
     char* const buffer = ReadBuffer();
     for (;;) {
         const ssize_t filled = ::getdents64(directory.Get(), buffer, ReadBufferBytes);
@@ -175,9 +201,11 @@ DirectoryListing RealFileSystem::List(const std::string& absolutePath) const
             const mode_t type = known ? (stx.stx_mode & S_IFMT) : TypeFromDirent(entry->d_type);
 
             if (type == S_IFDIR) {
-                directories.push_back(ListedDirectory{
-                    name, false, known ? std::optional(VolumeOf(stx)) : std::nullopt,
-                    known ? std::optional(static_cast<std::int64_t>(stx.stx_ino)) : std::nullopt});
+                if (known)
+                    sink.AddDirectory(name, false, VolumeOf(stx),
+                                      static_cast<std::int64_t>(stx.stx_ino));
+                else
+                    sink.AddDirectory(name, false, std::nullopt, std::nullopt);
                 continue;
             }
             if (type == S_IFLNK) {
@@ -187,24 +215,23 @@ DirectoryListing RealFileSystem::List(const std::string& absolutePath) const
                 if (::statx(directory.Get(), name, AT_NO_AUTOMOUNT, STATX_TYPE | STATX_INO,
                             &target) == 0 &&
                     S_ISDIR(target.stx_mode)) {
-                    directories.push_back(ListedDirectory{
-                        name, true, VolumeOf(target), static_cast<std::int64_t>(target.stx_ino)});
+                    sink.AddDirectory(name, true, VolumeOf(target),
+                                      static_cast<std::int64_t>(target.stx_ino));
                     continue;
                 }
             }
             // Everything else is a file: regular files, links to files, dangling links, devices,
             // FIFOs and sockets. An entry that vanished since the read lists with nothing known.
-            ListedFile file{name, 0, std::nullopt, Year1601Ticks};
-            if (known) {
-                file.SizeBytes = static_cast<std::int64_t>(stx.stx_blocks) * 512;
-                if (stx.stx_nlink >= 2)
-                    file.FileId = static_cast<std::int64_t>(stx.stx_ino);
-                file.LastModified = ToTicks(stx.stx_mtime);
-            }
-            files.push_back(std::move(file));
+            if (known)
+                sink.AddFile(name, static_cast<std::int64_t>(stx.stx_blocks) * 512,
+                             stx.stx_nlink >= 2
+                                 ? std::optional(static_cast<std::int64_t>(stx.stx_ino))
+                                 : std::nullopt,
+                             ToTicks(stx.stx_mtime));
+            else
+                sink.AddFile(name, 0, std::nullopt, Year1601Ticks);
         }
     }
-    return DirectoryListing(std::move(files), std::move(directories));
 }
 
 std::optional<DirectoryIdentity> RealFileSystem::Identify(const std::string& absolutePath) const

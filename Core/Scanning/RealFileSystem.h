@@ -18,6 +18,7 @@ class RealFileSystem final : public IFileSystem
 {
 public:
     DirectoryListing List(const std::string& absolutePath) const override;
+    void ListInto(const std::string& absolutePath, ListingSink& sink) const override;
     std::optional<DirectoryIdentity> Identify(const std::string& absolutePath) const override;
 };
 

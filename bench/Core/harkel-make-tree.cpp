@@ -1,8 +1,10 @@
 // Writes a synthetic tree to disk for the scan benchmarks:
 //
-//   harkel-make-tree <folder> [--files N] [--per-dir K] [--fanout F]
+//   harkel-make-tree <folder> [--files N] [--per-dir K] [--fanout F] [--dirs D]
 //
-// Breadth first: every directory gets K files and F subdirectories until N files exist. File
+// Breadth first: every directory gets K files and F subdirectories until N files exist, and no
+// more subdirectories once D directories exist (the folder itself included; default no limit),
+// so a tree of D folders of K files each needs N = D × K. File
 // sizes cycle through 0 bytes, 1 byte, 100 bytes and 6000 bytes, and names through short
 // (stored inline) and long ones; there are no links, so du must agree with the scan.
 #include <cerrno>
@@ -43,6 +45,7 @@ int main(int argc, char** argv)
     long files = 300000;
     long perDirectory = 20;
     long fanout = 4;
+    long maxDirectories = -1;
     std::string folder;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -53,12 +56,15 @@ int main(int argc, char** argv)
             ok = ParseCount(argv[++i], perDirectory) && perDirectory > 0;
         else if (arg == "--fanout" && i + 1 < argc)
             ok = ParseCount(argv[++i], fanout) && fanout > 0;
+        else if (arg == "--dirs" && i + 1 < argc)
+            ok = ParseCount(argv[++i], maxDirectories) && maxDirectories > 0;
         else if (!arg.starts_with("--") && folder.empty())
             folder = arg;
         else
             ok = false;
         if (!ok) {
-            std::fputs("usage: harkel-make-tree <folder> [--files N] [--per-dir K] [--fanout F]\n",
+            std::fputs("usage: harkel-make-tree <folder> [--files N] [--per-dir K] [--fanout F] "
+                       "[--dirs D]\n",
                        stderr);
             return 2;
         }
@@ -85,7 +91,7 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
-        for (long d = 0; d < fanout; ++d) {
+        for (long d = 0; d < fanout && (maxDirectories < 0 || directories < maxDirectories); ++d) {
             std::string child = directory;
             child += "/dir";
             child += std::to_string(d);
