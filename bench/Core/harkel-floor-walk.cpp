@@ -1,12 +1,14 @@
 // The floor under the scan: walks a folder exactly as a scan does (the same work queue, a
 // directory descriptor per folder, getdents64 into the same buffer, one statx per entry, through
-// RealFileSystem itself) but keeps nothing, and prints one line:
+// RealFileSystem itself, on worker threads of the same lowered priority) but keeps nothing, and
+// prints one line:
 //
 //   harkel-floor-walk [--workers N] <folder>
 //   entries=<names below the folder> dirs=<folders listed> ms=<duration>
 //
 // Compare it with harkel-scan-bench on the same warm tree (bench/compare-scan.sh runs both):
 // what the scan takes beyond this is the cost of building the size tree.
+#include "Core/Platform/CurrentThread.h"
 #include "Core/Scanning/RealFileSystem.h"
 #include "Core/Scanning/ScanOptions.h"
 #include "Core/Scanning/WorkQueue.h"
@@ -69,6 +71,7 @@ private:
 
 void Work(Walk& walk)
 {
+    CurrentThread::LowerPriority();
     for (;;) {
         std::optional<WorkItem> item = walk.Queue.Pop({});
         if (!item)
