@@ -9,15 +9,17 @@ namespace {
 class Parser
 {
 public:
+    using Wants = std::function<bool(const QString&)>;
+    using Take = std::function<void(const QString&, const JsonValue&)>;
+
     explicit Parser(QStringView text) : m_text(text) {}
 
-    bool ReadDocument(const std::function<bool(const QString&)>& wants,
-                      const std::function<void(const QString&, const JsonValue&)>& take)
+    bool ReadDocument(const Wants& wants, const Take& take)
     {
         SkipWhiteSpace();
         bool isObject = false;
         if (Peek() == u'{') {
-            ReadTopLevelObject(wants, take);
+            ReadMembers(1, &wants, &take);
             isObject = true;
         } else {
             // Anything else is checked whole, so that malformed text is told as such.
@@ -36,38 +38,6 @@ public:
     }
 
 private:
-    void ReadTopLevelObject(const std::function<bool(const QString&)>& wants,
-                            const std::function<void(const QString&, const JsonValue&)>& take)
-    {
-        ++m_pos; // '{'
-        SkipWhiteSpace();
-        if (Peek() == u'}') {
-            ++m_pos;
-            return;
-        }
-        for (;;) {
-            SkipWhiteSpace();
-            if (Peek() != u'"')
-                Fail("property name expected");
-            QString key;
-            ParseString(&key);
-            SkipWhiteSpace();
-            Expect(u':', "':' expected");
-            SkipWhiteSpace();
-            const bool wanted = wants(key);
-            const JsonValue value = ParseValue(1, wanted);
-            if (wanted)
-                take(key, value);
-            SkipWhiteSpace();
-            if (Peek() == u',') {
-                ++m_pos;
-                continue;
-            }
-            Expect(u'}', "',' or '}' expected");
-            return;
-        }
-    }
-
     [[noreturn]] void Fail(const char* what) const
     {
         throw JsonFormatError("Invalid JSON at offset " + std::to_string(m_pos) + ": " + what);
@@ -110,7 +80,7 @@ private:
         switch (Peek()) {
         case u'{':
             value.Type = JsonValue::Kind::Object;
-            SkipObject(depth + 1);
+            ReadMembers(depth + 1);
             break;
         case u'[':
             value.Type = JsonValue::Kind::Array;
@@ -140,8 +110,10 @@ private:
         return value;
     }
 
-    // Nesting is bounded by MaxDepth, and so is the recursion.
-    void SkipObject(int depth)
+    // The members of an object at this depth. A member whose key wants answers true is built and
+    // handed to take; every other one is only checked (without wants, every one). Nesting is
+    // bounded by MaxDepth, and so is the recursion.
+    void ReadMembers(int depth, const Wants* wants = nullptr, const Take* take = nullptr)
     {
         if (depth > JsonReader::MaxDepth)
             Fail("nested too deeply");
@@ -155,11 +127,15 @@ private:
             SkipWhiteSpace();
             if (Peek() != u'"')
                 Fail("property name expected");
-            ParseString(nullptr);
+            QString key;
+            ParseString(wants ? &key : nullptr);
             SkipWhiteSpace();
             Expect(u':', "':' expected");
             SkipWhiteSpace();
-            ParseValue(depth, false);
+            const bool wanted = wants && (*wants)(key);
+            const JsonValue value = ParseValue(depth, wanted);
+            if (wanted)
+                (*take)(key, value);
             SkipWhiteSpace();
             if (Peek() == u',') {
                 ++m_pos;
