@@ -22,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -212,6 +213,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Resize:
         if (watched == m_contentColumns)
             ApplyColumnWidths();
+        // The tree's one column fits its widest row but spans the pane at least, so that a
+        // selected row is marked across the whole pane.
+        else if (watched == m_tree->viewport())
+            m_tree->header()->setMinimumSectionSize(m_tree->viewport()->width());
         break;
     default:
         break;

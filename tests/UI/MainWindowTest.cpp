@@ -115,7 +115,9 @@ TEST_F(MainWindowTest, WithoutArgumentsStaysIdleWithTheDefaultPanes)
 
 TEST_F(MainWindowTest, ScansTheFolderArgumentIntoTheThreePanes)
 {
-    WriteConfig(UserConfig{}.WithTreePaneVisible(true).WithListPaneVisible(true));
+    // A tree pane wider than its rows.
+    WriteConfig(
+        UserConfig{}.WithTreePaneVisible(true).WithListPaneVisible(true).WithTreePaneWidth(800));
     const QString cwd = QDir::currentPath();
     ASSERT_EQ(::chdir(m_dir.PathString().c_str()), 0);
     Open({"-x", "no-such-folder", "data/big", "data/../data/"});
@@ -149,6 +151,8 @@ TEST_F(MainWindowTest, ScansTheFolderArgumentIntoTheThreePanes)
     EXPECT_TRUE(tree->isExpanded(tree->currentIndex().parent()));
     EXPECT_TRUE(tree->isExpanded(tree->currentIndex().parent().parent()));
     EXPECT_TRUE(tree->visualRect(tree->currentIndex()).isValid());
+    // The selected row is marked across the pane, not only under its text.
+    EXPECT_GE(tree->visualRect(tree->currentIndex()).right(), tree->viewport()->width() - 1);
 
     // A folder's total is unknown: a busy bar while it is scanned, none once it is done.
     auto* bar = Part<QProgressBar>("ScanProgressBar");
