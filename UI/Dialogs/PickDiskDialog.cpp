@@ -228,11 +228,28 @@ bool PickDiskDialog::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    // The first click of a double click has selected the row under the pointer, if any.
-    if (watched == m_diskList->viewport() && event->type() == QEvent::MouseButtonDblClick &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        CommitSelection();
-        return true;
+    if (watched == m_diskList->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            // A click beside the rows keeps the selection (the list would clear it), so that a
+            // double click there opens the disk already selected.
+            if (!m_diskList->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint())
+                     .isValid()) {
+                m_diskList->setFocus(Qt::MouseFocusReason);
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonDblClick:
+            // The first click of the double click has selected the row under the pointer.
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                CommitSelection();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
     }
     return DialogFrame::eventFilter(watched, event);
 }

@@ -1,0 +1,280 @@
+#include "UI/Dialogs/SettingsDialog.h"
+
+#include "Support/Qt/ViewModelTestSupport.h"
+#include "Support/TempDir.h"
+#include "UI/Dialogs/DialogTestSupport.h"
+#include "UI/Theming/ApplicationResources.h"
+#include "UI/Theming/ThemeManager.h"
+#include "UI/Util/Widgets/ApplicationStyler.h"
+#include "UI/ViewModels/SettingsViewModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <functional>
+
+namespace harkel::ui {
+namespace {
+
+using test::Part;
+
+ThemeInfo Bundled(const QString& name)
+{
+    return ThemeInfo{name, true, QStringLiteral("Harkel.UI.Styles.") + name + ".axaml", {}, {}};
+}
+
+// A settings dialog over a view model whose callbacks are recorded; a theme named "Broken"
+// fails to apply.
+class SettingsDialogTest : public testing::Test
+{
+protected:
+    void Open(UserConfig config)
+    {
+        SettingsViewModel::Callbacks callbacks;
+        callbacks.ApplyTheme = [this](const QString& name) -> std::optional<QString> {
+            if (name == QStringLiteral("Broken"))
+                return QStringLiteral("Line 1: bad value");
+            m_applied.append(name);
+            return std::nullopt;
+        };
+        callbacks.SaveConfig = [this](const UserConfig& saved) { m_saved.push_back(saved); };
+        callbacks.ShowError = [this](const QString& title, const QString&) -> QCoro::Task<> {
+            m_errors.append(title);
+            co_return;
+        };
+        callbacks.PickThemeFile = [this]() -> QCoro::Task<std::optional<QString>> {
+            co_return m_picked;
+        };
+        callbacks.ImportTheme = [this](const QString&) {
+            m_themes.append(Bundled(QStringLiteral("Ocean")));
+            return SettingsViewModel::ImportResult{QStringLiteral("Ocean"), std::nullopt};
+        };
+        callbacks.ListThemes = [this] { return m_themes; };
+        m_viewModel =
+            std::make_shared<SettingsViewModel>(std::move(config), m_themes, std::move(callbacks));
+        m_dialog.SetDataContext(m_viewModel);
+        m_dialog.show();
+    }
+
+    template <typename T> T* Find(const char* name) { return Part<T>(m_dialog, name); }
+
+    QList<ThemeInfo> m_themes{Bundled(QStringLiteral("Dark")), Bundled(QStringLiteral("Light")),
+                              Bundled(QStringLiteral("Broken"))};
+    QStringList m_applied;
+    std::vector<UserConfig> m_saved;
+    QStringList m_errors;
+    std::optional<QString> m_picked = QStringLiteral("/tmp/Ocean.axaml");
+    std::shared_ptr<SettingsViewModel> m_viewModel;
+    SettingsDialog m_dialog;
+};
+
+TEST_F(SettingsDialogTest, OpensShowingTheSettingsInForce)
+{
+    const struct
+    {
+        UserConfig config;
+        const char* theme;
+        const char* density;
+        const char* workers;
+    } cases[] = {
+        {UserConfig{}, "Dark", "Comfortable", ""},
+        {UserConfig{}
+             .WithThemeName(QStringLiteral("light"))
+             .WithDensityPreset(QStringLiteral("Compact"))
+             .WithWorkerCountOverride(6)
+             .WithFollowSymlinks(true)
+             .WithCrossFilesystemBoundaries(false),
+         "Light", "Compact", "6"},
+    };
+    for (const auto& c : cases) {
+        SettingsDialog dialog;
+        m_viewModel =
+            std::make_shared<SettingsViewModel>(c.config, m_themes, SettingsViewModel::Callbacks{});
+        dialog.SetDataContext(m_viewModel);
+        dialog.show();
+
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Settings"));
+        EXPECT_EQ(dialog.width(), 440);
+        EXPECT_EQ(Part<QComboBox>(dialog, "ThemeCombo")->currentText(), c.theme);
+        EXPECT_EQ(Part<QComboBox>(dialog, "DensityCombo")->currentText(), c.density);
+        auto* workers = Part<QLineEdit>(dialog, "WorkerCountBox");
+        EXPECT_EQ(workers->text(), c.workers);
+        EXPECT_EQ(workers->placeholderText(), QStringLiteral("auto"));
+        EXPECT_EQ(Part<QCheckBox>(dialog, "FollowSymlinksCheck")->isChecked(),
+                  c.config.FollowSymlinks);
+        EXPECT_EQ(Part<QCheckBox>(dialog, "CrossFsCheck")->isChecked(),
+                  c.config.CrossFilesystemBoundaries);
+        // Each preset shows its name; the themes their display names.
+        auto* density = Part<QComboBox>(dialog, "DensityCombo");
+        QStringList names;
+        for (int i = 0; i < density->count(); ++i)
+            names.append(density->itemText(i));
+        EXPECT_EQ(names, QStringList({"Compact", "Comfortable", "Spacious"}));
+        auto* close = Part<QPushButton>(dialog, "CloseButton");
+        EXPECT_EQ(dialog.DefaultButton(), close);
+        EXPECT_EQ(dialog.CancelButton(), close);
+    }
+}
+
+// What the user does reaches the view model, which applies and saves it at once.
+TEST_F(SettingsDialogTest, EveryChangeGoesToTheViewModelAtOnce)
+{
+    Open(UserConfig{});
+    auto* theme = Find<QComboBox>("ThemeCombo");
+    theme->setFocus();
+    QTest::keyClick(theme, Qt::Key_Down);
+    EXPECT_EQ(m_applied, QStringList{"Light"});
+    EXPECT_EQ(m_viewModel->SelectedTheme(), m_themes[1]);
+
+    auto* density = Find<QComboBox>("DensityCombo");
+    density->setFocus();
+    QTest::keyClick(density, Qt::Key_Down);
+    EXPECT_EQ(m_viewModel->SelectedDensity(), DensityPreset::Spacious);
+
+    // Every text typed is sent, not only the finished one; each saves.
+    const std::size_t saves = m_saved.size();
+    QTest::keyClicks(Find<QLineEdit>("WorkerCountBox"), QStringLiteral("12"));
+    EXPECT_EQ(m_viewModel->WorkerCountText(), QStringLiteral("12"));
+    ASSERT_EQ(m_saved.size(), saves + 2);
+    EXPECT_EQ(m_saved[saves].WorkerCountOverride, 1);
+    EXPECT_EQ(m_saved.back().WorkerCountOverride, 12);
+
+    auto* follow = Find<QCheckBox>("FollowSymlinksCheck");
+    QTest::mouseClick(follow, Qt::LeftButton, {}, QPoint(4, follow->height() / 2));
+    EXPECT_TRUE(m_viewModel->FollowSymlinks());
+    auto* cross = Find<QCheckBox>("CrossFsCheck");
+    QTest::mouseClick(cross, Qt::LeftButton, {}, QPoint(4, cross->height() / 2));
+    EXPECT_FALSE(m_viewModel->CrossFilesystemBoundaries());
+
+    EXPECT_EQ(m_saved.back().ThemeName, QStringLiteral("Light"));
+    EXPECT_EQ(m_saved.back().DensityPreset, QStringLiteral("Spacious"));
+    EXPECT_TRUE(m_saved.back().FollowSymlinks);
+    EXPECT_FALSE(m_saved.back().CrossFilesystemBoundaries);
+    EXPECT_TRUE(m_errors.isEmpty());
+}
+
+// And what the view model announces reaches the controls.
+TEST_F(SettingsDialogTest, TheControlsFollowTheViewModel)
+{
+    Open(UserConfig{});
+    m_viewModel->SetSelectedTheme(m_themes[1]);
+    m_viewModel->SetSelectedDensity(DensityPreset::Compact);
+    m_viewModel->SetWorkerCountText(QStringLiteral("abc"));
+    m_viewModel->SetFollowSymlinks(true);
+    m_viewModel->SetCrossFilesystemBoundaries(false);
+
+    EXPECT_EQ(Find<QComboBox>("ThemeCombo")->currentText(), QStringLiteral("Light"));
+    EXPECT_EQ(Find<QComboBox>("DensityCombo")->currentText(), QStringLiteral("Compact"));
+    EXPECT_EQ(Find<QLineEdit>("WorkerCountBox")->text(), QStringLiteral("abc"));
+    EXPECT_TRUE(Find<QCheckBox>("FollowSymlinksCheck")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>("CrossFsCheck")->isChecked());
+}
+
+TEST_F(SettingsDialogTest, AThemeThatFailsToApplyPutsTheOneInForceBack)
+{
+    Open(UserConfig{});
+    auto* theme = Find<QComboBox>("ThemeCombo");
+    theme->setFocus();
+    QTest::keyClick(theme, Qt::Key_End); // "Broken"
+    QApplication::processEvents();
+
+    EXPECT_EQ(theme->currentText(), QStringLiteral("Dark"));
+    EXPECT_EQ(m_viewModel->SelectedTheme(), m_themes[0]);
+    EXPECT_EQ(m_errors, QStringList{"Couldn't apply theme"});
+    EXPECT_TRUE(m_saved.empty());
+}
+
+TEST_F(SettingsDialogTest, ImportAddsTheThemeAndSelectsIt)
+{
+    Open(UserConfig{});
+    auto* import = Find<QPushButton>("ImportThemeButton");
+    EXPECT_TRUE(import->isEnabled());
+    EXPECT_EQ(import->toolTip(),
+              QStringLiteral("Import a theme file (.axaml) into your themes folder"));
+    import->click();
+    QApplication::processEvents();
+
+    auto* theme = Find<QComboBox>("ThemeCombo");
+    EXPECT_EQ(theme->count(), 4);
+    EXPECT_EQ(theme->currentText(), QStringLiteral("Ocean"));
+    EXPECT_EQ(m_applied.last(), QStringLiteral("Ocean"));
+
+    // Without an import to run, the button is disabled.
+    SettingsDialog bare;
+    bare.SetDataContext(std::make_shared<SettingsViewModel>(UserConfig{}, m_themes,
+                                                            SettingsViewModel::Callbacks{}));
+    EXPECT_FALSE(Part<QPushButton>(bare, "ImportThemeButton")->isEnabled());
+}
+
+TEST_F(SettingsDialogTest, CloseEnterEscapeAndTheWindowManagerCloseIt)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(SettingsDialog&)> act;
+    } cases[] = {
+        {"Close", [](auto& d) { Part<QPushButton>(d, "CloseButton")->click(); }},
+        {"Enter in the worker box",
+         [](auto& d) {
+             Part<QLineEdit>(d, "WorkerCountBox")->setFocus();
+             test::PressKey(d, Qt::Key_Return);
+         }},
+        {"Escape", [](auto& d) { test::PressKey(d, Qt::Key_Escape); }},
+        {"the window manager", [](auto& d) { test::CloseByWindowManager(d); }},
+    };
+    for (const auto& c : cases) {
+        SettingsDialog dialog;
+        dialog.SetDataContext(std::make_shared<SettingsViewModel>(UserConfig{}, m_themes,
+                                                                  SettingsViewModel::Callbacks{}));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        test::FinishRecorder finished(dialog);
+        c.act(dialog);
+        EXPECT_TRUE(finished.Code) << c.what;
+        EXPECT_FALSE(dialog.isVisible()) << c.what;
+    }
+}
+
+// A density chosen in the open dialog restyles it at once: its buttons take the new padding
+// and the dialog fits its height again.
+TEST(SettingsDialogStyleTest, ADensityChosenHereRestylesTheOpenDialog)
+{
+    test::TempDir dir;
+    ApplicationResources resources;
+    ThemeManager themes(resources, QString::fromStdString(dir.PathString()));
+    ApplicationStyler styler(*qApp, resources);
+    QString error;
+    ASSERT_TRUE(themes.TryApplyTheme(QStringLiteral("Dark"), error));
+
+    SettingsViewModel::Callbacks callbacks;
+    callbacks.ApplyDensity = [&](DensityPreset preset) -> std::optional<QString> {
+        themes.SetDensity(preset);
+        QString failure;
+        if (themes.TryApplyTheme(themes.CurrentThemeName(), failure))
+            return std::nullopt;
+        return failure;
+    };
+    SettingsDialog dialog;
+    dialog.SetDataContext(std::make_shared<SettingsViewModel>(
+        UserConfig{}, themes.EnumerateThemes(), std::move(callbacks)));
+    dialog.show();
+    QApplication::processEvents();
+    auto* close = Part<QPushButton>(dialog, "CloseButton");
+    const QSize comfortableButton = close->size();
+    const int comfortableHeight = dialog.height();
+
+    auto* density = Part<QComboBox>(dialog, "DensityCombo");
+    density->setFocus();
+    QTest::keyClick(density, Qt::Key_Down); // Spacious
+    QApplication::processEvents();
+
+    EXPECT_GT(close->width(), comfortableButton.width());
+    EXPECT_GT(close->height(), comfortableButton.height());
+    EXPECT_GT(dialog.height(), comfortableHeight);
+    EXPECT_EQ(dialog.width(), 440);
+    EXPECT_LE(close->geometry().bottom(), dialog.height() - 20);
+}
+
+} // namespace
+} // namespace harkel::ui
