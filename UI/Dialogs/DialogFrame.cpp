@@ -1,10 +1,13 @@
 #include "UI/Dialogs/DialogFrame.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace harkel::ui {
 namespace {
@@ -79,6 +82,15 @@ QGridLayout* DialogFrame::SplitButtonRow(QPushButton* action, QPushButton* close
     return row;
 }
 
+QLayout* DialogFrame::Padded(QWidget* widget, QMargins margins)
+{
+    auto* cell = new QVBoxLayout;
+    cell->setContentsMargins(margins);
+    cell->setSpacing(0);
+    cell->addWidget(widget);
+    return cell;
+}
+
 void DialogFrame::keyPressEvent(QKeyEvent* event)
 {
     if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) {
@@ -116,10 +128,35 @@ bool DialogFrame::event(QEvent* event)
     return handled;
 }
 
+void DialogFrame::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        ShowControlEdges();
+}
+
+void DialogFrame::ShowControlEdges()
+{
+    // The style darkens the window colour by 140 for the edge: start from half way between the
+    // window and its text, lightened by as much.
+    const QColor window = palette().color(QPalette::Window);
+    const QColor text = palette().color(QPalette::WindowText);
+    const QColor edge((window.red() + text.red()) / 2, (window.green() + text.green()) / 2,
+                      (window.blue() + text.blue()) / 2);
+    QPalette own;
+    own.setColor(QPalette::Window, edge.lighter(140));
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (qobject_cast<QCheckBox*>(child) || qobject_cast<QLineEdit*>(child))
+            child->setPalette(own);
+    }
+}
+
 void DialogFrame::setVisible(bool visible)
 {
-    if (visible)
+    if (visible) {
+        ShowControlEdges();
         FitHeight();
+    }
     QDialog::setVisible(visible);
 }
 

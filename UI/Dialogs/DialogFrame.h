@@ -54,9 +54,13 @@ protected:
     // The action button in the first of three columns (Auto, *, Auto), Close in the last; 16
     // above.
     static QGridLayout* SplitButtonRow(QPushButton* action, QPushButton* close);
+    // The widget with room around it. The room is the layout's: a text widget's own contents
+    // margins do not survive every restyle. Hiding the widget hides the room too.
+    static QLayout* Padded(QWidget* widget, QMargins margins);
 
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 public:
     void setVisible(bool visible) override;
@@ -67,6 +71,9 @@ public:
 private:
     // Sizes a dialog of fixed width to the height its content needs at that width.
     void FitHeight();
+    // The style draws the edges of check boxes and text boxes a shade darker than the window,
+    // which on a dark window all but hides them: give those edges the contrast of a control.
+    void ShowControlEdges();
 
     QGridLayout* m_content;
     bool m_heightToContent;

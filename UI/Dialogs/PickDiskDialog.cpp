@@ -149,12 +149,18 @@ public:
         if (row->HasCapacity()) {
             const QRectF bar(inner.left(), lineRect.bottom() + 1 + BarGap, inner.width(),
                              BarHeight);
+            // The accent is the selection's colour too: on the selected row the bar takes the
+            // text's colour, or its used part would vanish.
+            QColor track = text;
+            track.setAlphaF(0.3f);
             ProportionBar::Paint(
                 *painter, bar, row->UsedPercent(),
-                ProportionBar::ResolveBrush(QLatin1String(ProportionBar::AccentKey),
-                                            ProportionBar::DefaultFillColor),
-                ProportionBar::ResolveBrush(QLatin1String(ProportionBar::TrackKey),
-                                            ProportionBar::DefaultTrackColor));
+                selected ? QBrush(text)
+                         : ProportionBar::ResolveBrush(QLatin1String(ProportionBar::AccentKey),
+                                                       ProportionBar::DefaultFillColor),
+                selected ? QBrush(track)
+                         : ProportionBar::ResolveBrush(QLatin1String(ProportionBar::TrackKey),
+                                                       ProportionBar::DefaultTrackColor));
         }
         painter->restore();
     }
@@ -170,7 +176,6 @@ PickDiskDialog::PickDiskDialog(QWidget* parent)
       m_openButton(MakeButton("OpenButton", QStringLiteral("Open")))
 {
     auto* prompt = new WrappingLabel(QStringLiteral("Pick a disk to scan from its root:"), this);
-    prompt->setContentsMargins(0, 0, 0, 12);
 
     m_diskList->setObjectName(QStringLiteral("DiskList"));
     m_diskList->setAccessibleName(QStringLiteral("Disks"));
@@ -186,7 +191,7 @@ PickDiskDialog::PickDiskDialog(QWidget* parent)
     connect(&ApplicationResources::Instance(), &ApplicationResources::Changed, m_diskList,
             [list = m_diskList] { list->doItemsLayout(); });
 
-    Content()->addWidget(prompt, 0, 0);
+    Content()->addLayout(Padded(prompt, {0, 0, 0, 12}), 0, 0);
     Content()->addWidget(m_diskList, 1, 0);
     Content()->setRowStretch(1, 1);
     Content()->addLayout(TrailingButtonRow({m_cancelButton, m_openButton}), 2, 0);

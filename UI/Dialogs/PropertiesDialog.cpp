@@ -20,7 +20,6 @@ QLabel* FactLabel(QWidget* parent, const QString& text)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setContentsMargins(0, FactMargin, 0, FactMargin);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     StyleClass::Add(label, StyleClass::Secondary);
     return label;
@@ -30,7 +29,6 @@ template <typename Value> Value* FactValue(QWidget* parent, const char* objectNa
 {
     auto* value = new Value(parent);
     value->setObjectName(QLatin1String(objectName));
-    value->setContentsMargins(0, FactMargin, 0, FactMargin);
     return value;
 }
 
@@ -70,8 +68,12 @@ PropertiesDialog::PropertiesDialog(QWidget* parent)
     int row = 0;
     for (const auto& [label, value] : rows) {
         label->setFixedWidth(LabelColumnWidth);
-        facts->addWidget(label, row, 0);
-        facts->addWidget(value, row, 1);
+        QLayout* labelCell = Padded(label, {0, FactMargin, 0, FactMargin});
+        QLayout* valueCell = Padded(value, {0, FactMargin, 0, FactMargin});
+        facts->addLayout(labelCell, row, 0);
+        facts->addLayout(valueCell, row, 1);
+        if (label == m_contentsLabel)
+            m_contentsCells = {labelCell, valueCell};
         ++row;
     }
 
@@ -95,9 +97,14 @@ void PropertiesDialog::Configure(PropertiesViewModel properties,
     m_contentsText->SetText(properties.ItemCountFormatted());
     m_modifiedText->SetText(properties.LastModifiedFormatted());
     m_attributesText->SetText(properties.AttributesFormatted());
-    // Hidden, the row takes no space: the grid has no spacing of its own.
-    m_contentsLabel->setVisible(properties.HasItemCount());
-    m_contentsText->setVisible(properties.HasItemCount());
+    // Hidden, the row takes no space: the grid has no spacing of its own, and the cells give up
+    // their margins.
+    const bool hasContents = properties.HasItemCount();
+    m_contentsLabel->setVisible(hasContents);
+    m_contentsText->setVisible(hasContents);
+    for (QLayout* cell : m_contentsCells) {
+        cell->setContentsMargins(0, hasContents ? FactMargin : 0, 0, hasContents ? FactMargin : 0);
+    }
     m_properties = std::move(properties);
     m_closeButton->setFocus();
 }

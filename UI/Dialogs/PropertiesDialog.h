@@ -4,10 +4,12 @@
 #include "UI/Dialogs/DialogFrame.h"
 #include "UI/ViewModels/PropertiesViewModel.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 
 class QLabel;
+class QLayout;
 class QPushButton;
 
 namespace harkel::ui {
@@ -51,6 +53,7 @@ private:
     QPushButton* m_copyPathButton;
     QPushButton* m_closeButton;
     AsyncRelayCommand* m_copyPathCommand; // child
+    std::array<QLayout*, 2> m_contentsCells{};
 };
 
 } // namespace harkel::ui

@@ -19,9 +19,11 @@
 namespace harkel::ui {
 namespace {
 
-// Within a row: 3 above and below, the reason 12 right of the path.
+// Within a row: 3 above and below, the reason 12 right of the path and 6 clear of the scroll
+// bar.
 constexpr int RowMargin = 3;
 constexpr int KindGap = 12;
+constexpr int RightInset = 6;
 
 } // namespace
 
@@ -104,8 +106,8 @@ public:
         QColor secondary = text;
         secondary.setAlphaF(float(text.alphaF() * DialogResources::SecondaryOpacity));
 
-        const QRect inner = option.rect.adjusted(0, RowMargin, 0, -RowMargin);
-        const int pathWidth = PathWidth(option, *row, inner.width());
+        const QRect inner = option.rect.adjusted(0, RowMargin, -RightInset, -RowMargin);
+        const int pathWidth = PathWidth(option, *row, option.rect.width());
         const int kindWidth = option.fontMetrics.horizontalAdvance(row->KindLabel());
 
         painter->save();
@@ -136,7 +138,8 @@ private:
     static int PathWidth(const QStyleOptionViewItem& option, const ScanIssueRowViewModel& row,
                          int width)
     {
-        return std::max(1, width - KindGap - option.fontMetrics.horizontalAdvance(row.KindLabel()));
+        return std::max(1, width - RightInset - KindGap -
+                               option.fontMetrics.horizontalAdvance(row.KindLabel()));
     }
 
     const Model& m_model;
@@ -152,7 +155,6 @@ ScanIssuesDialog::ScanIssuesDialog(QWidget* parent)
       m_copySelectedCommand(new AsyncRelayCommand([this] { return CopySelectedAsync(); }, {}, this))
 {
     m_headerText->setObjectName(QStringLiteral("HeaderText"));
-    m_headerText->setContentsMargins(0, 0, 0, 12);
 
     m_rowsItems->setObjectName(QStringLiteral("RowsItems"));
     m_rowsItems->setAccessibleName(QStringLiteral("Unreadable paths"));
@@ -179,7 +181,7 @@ ScanIssuesDialog::ScanIssuesDialog(QWidget* parent)
     m_rowsItems->setContextMenuPolicy(Qt::ActionsContextMenu);
     Binding::Command(copySelected, m_copySelectedCommand);
 
-    Content()->addWidget(m_headerText, 0, 0);
+    Content()->addLayout(Padded(m_headerText, {0, 0, 0, 12}), 0, 0);
     Content()->addWidget(m_rowsItems, 1, 0);
     Content()->setRowStretch(1, 1);
     Content()->addLayout(SplitButtonRow(m_copyAllButton, m_closeButton), 2, 0);

@@ -20,12 +20,11 @@ constexpr int RowMargin = 3;
 constexpr int LabelGap = 10;
 constexpr int MetaGap = 12;
 
-QLabel* RowText(QWidget* parent, const QString& text, int leftMargin)
+QLabel* RowText(QWidget* parent, const QString& text)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setAccessibleName(text);
-    label->setContentsMargins(leftMargin, 0, 0, 0);
     return label;
 }
 
@@ -40,7 +39,6 @@ SelectMountsDialog::SelectMountsDialog(QWidget* parent)
       m_startButton(MakeButton("StartButton", QStringLiteral("Start scan")))
 {
     m_headerText->setObjectName(QStringLiteral("HeaderText"));
-    m_headerText->setContentsMargins(0, 0, 0, 12);
 
     m_rowsItems->setObjectName(QStringLiteral("RowsItems"));
     auto* rowsLayout = new QGridLayout(m_rowsItems);
@@ -65,7 +63,7 @@ SelectMountsDialog::SelectMountsDialog(QWidget* parent)
     selectRow->addWidget(m_selectNoneButton);
     selectRow->addStretch(1);
 
-    Content()->addWidget(m_headerText, 0, 0);
+    Content()->addLayout(Padded(m_headerText, {0, 0, 0, 12}), 0, 0);
     Content()->addWidget(scroller, 1, 0);
     Content()->setRowStretch(1, 1);
     Content()->addLayout(selectRow, 2, 0);
@@ -90,10 +88,9 @@ void SelectMountsDialog::Configure(const std::vector<core::MountInfo>& mounts)
     for (MountSelectionRowViewModel* row : m_rows)
         delete row;
     m_rows.clear();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
+    while (QLayoutItem* item = layout->takeAt(0))
         delete item;
-    }
+    qDeleteAll(m_rowsItems->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 
     int index = 0;
     for (const core::MountInfo& mount : mounts) {
@@ -109,14 +106,14 @@ void SelectMountsDialog::Configure(const std::vector<core::MountInfo>& mounts)
                         [row, check] { check->setChecked(row->IsChecked()); });
         connect(check, &QCheckBox::toggled, row, &MountSelectionRowViewModel::SetIsChecked);
 
-        auto* label = RowText(m_rowsItems, row->Label().value_or(QString()), LabelGap);
+        auto* label = RowText(m_rowsItems, row->Label().value_or(QString()));
         label->setVisible(row->HasLabel());
-        auto* meta = RowText(m_rowsItems, row->MetaLabel(), MetaGap);
+        auto* meta = RowText(m_rowsItems, row->MetaLabel());
         StyleClass::Add(meta, StyleClass::Secondary);
 
         layout->addWidget(check, index, 0, Qt::AlignVCenter);
-        layout->addWidget(label, index, 1, Qt::AlignVCenter);
-        layout->addWidget(meta, index, 2, Qt::AlignVCenter);
+        layout->addLayout(Padded(label, {LabelGap, 0, 0, 0}), index, 1, Qt::AlignVCenter);
+        layout->addLayout(Padded(meta, {MetaGap, 0, 0, 0}), index, 2, Qt::AlignVCenter);
         ++index;
     }
     layout->setRowStretch(index, 1);

@@ -16,17 +16,6 @@
 namespace harkel::ui {
 namespace {
 
-// A cell holding one widget with the margins the cell needs (a combo box or a text box draws
-// over its own contents margins).
-QHBoxLayout* Cell(QWidget* widget, int top, int bottom)
-{
-    auto* cell = new QHBoxLayout;
-    cell->setContentsMargins(0, top, 0, bottom);
-    cell->setSpacing(0);
-    cell->addWidget(widget);
-    return cell;
-}
-
 QLabel* RowLabel(QWidget* parent, const QString& text, int bottom, QWidget* buddy)
 {
     auto* label = new QLabel(text, parent);
@@ -37,10 +26,9 @@ QLabel* RowLabel(QWidget* parent, const QString& text, int bottom, QWidget* budd
     return label;
 }
 
-WrappingLabel* Note(QWidget* parent, const QString& text, int top, int bottom)
+WrappingLabel* Note(QWidget* parent, const QString& text)
 {
     auto* note = new WrappingLabel(text, parent);
-    note->setContentsMargins(0, top, 0, bottom);
     StyleClass::Add(note, StyleClass::Secondary);
     StyleClass::Add(note, StyleClass::Small);
     return note;
@@ -71,7 +59,6 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     m_themeCombo->setMinimumContentsLength(8);
 
     auto* heading = new WrappingLabel(QStringLiteral("Settings"), this);
-    heading->setContentsMargins(0, 0, 0, 16);
     StyleClass::Add(heading, StyleClass::Heading);
 
     auto* themeRow = new QHBoxLayout;
@@ -82,21 +69,23 @@ SettingsDialog::SettingsDialog(QWidget* parent)
 
     QGridLayout* grid = Content();
     grid->setColumnStretch(1, 1);
-    grid->addWidget(heading, 0, 0, 1, 2);
+    grid->addLayout(Padded(heading, {0, 0, 0, 16}), 0, 0, 1, 2);
     grid->addWidget(RowLabel(this, QStringLiteral("Theme"), 12, m_themeCombo), 1, 0);
     grid->addLayout(themeRow, 1, 1);
     grid->addWidget(RowLabel(this, QStringLiteral("Density"), 12, m_densityCombo), 2, 0);
-    grid->addLayout(Cell(m_densityCombo, 0, 12), 2, 1);
+    grid->addLayout(Padded(m_densityCombo, {0, 0, 0, 12}), 2, 1);
     grid->addWidget(RowLabel(this, QStringLiteral("Scan worker threads"), 4, m_workerCountBox), 3,
                     0);
-    grid->addLayout(Cell(m_workerCountBox, 0, 4), 3, 1);
-    grid->addWidget(Note(this, QStringLiteral("Blank = automatic (one per processor)."), 0, 12), 4,
-                    1);
-    grid->addLayout(Cell(m_followSymlinksCheck, 0, 4), 5, 0, 1, 2);
-    grid->addLayout(Cell(m_crossFsCheck, 0, 0), 6, 0, 1, 2);
-    grid->addWidget(
-        Note(this, QStringLiteral("Scan settings take effect on the next scan."), 12, 0), 7, 0, 1,
-        2);
+    grid->addLayout(Padded(m_workerCountBox, {0, 0, 0, 4}), 3, 1);
+    grid->addLayout(
+        Padded(Note(this, QStringLiteral("Blank = automatic (one per processor).")), {0, 0, 0, 12}),
+        4, 1);
+    grid->addLayout(Padded(m_followSymlinksCheck, {0, 0, 0, 4}), 5, 0, 1, 2);
+    grid->addWidget(m_crossFsCheck, 6, 0, 1, 2);
+    grid->addLayout(
+        Padded(Note(this, QStringLiteral("Scan settings take effect on the next scan.")),
+               {0, 12, 0, 0}),
+        7, 0, 1, 2);
     grid->addLayout(TrailingButtonRow({m_closeButton}), 8, 0, 1, 2);
 
     SetDefaultButton(m_closeButton);

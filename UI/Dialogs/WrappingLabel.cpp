@@ -69,7 +69,9 @@ int WrappingLabel::heightForWidth(int width) const
 QSize WrappingLabel::sizeHint() const
 {
     const QMargins margins = contentsMargins();
-    const int natural = fontMetrics().horizontalAdvance(text()) + margins.left() + margins.right();
+    // Rounded up: at a width a fraction short of the text's, its last letter would wrap.
+    const int natural = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 1 +
+                        margins.left() + margins.right();
     const int width = std::min(natural, PreferredWidth);
     return {width, heightForWidth(width)};
 }

@@ -89,7 +89,8 @@ QCoro::Task<> Show(IDialogService& dialogs, const QString& which, ThemeManager& 
         }));
     } else if (which == QLatin1String("properties")) {
         SampleItem item;
-        item.Path = QStringLiteral("/home/ana/Projects/website/node_modules");
+        // A real folder, for a real modification time and attributes.
+        item.Path = QStringLiteral("/usr/share/doc");
         item.Size = 734'003'200;
         item.Count = 48'213;
         return dialogs.ShowPropertiesAsync(PropertiesViewModel::FromItem(item));

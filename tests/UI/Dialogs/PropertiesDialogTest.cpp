@@ -49,10 +49,13 @@ TEST(PropertiesDialogTest, ShowsTheFactsWithAContentsRowForFoldersOnly)
         if (c.count) {
             EXPECT_EQ(contents->text(), properties.ItemCountFormatted());
         }
-        // No gap where a hidden row would be.
+        // No gap where a hidden row would be: 3 below one value, 3 above the next.
         const QLabel* above = c.count ? contents : Part<QLabel>(dialog, "SizeText");
-        EXPECT_EQ(Part<QLabel>(dialog, "ModifiedText")->y(), above->geometry().bottom() + 1)
+        EXPECT_EQ(Part<QLabel>(dialog, "ModifiedText")->y(), above->geometry().bottom() + 1 + 6)
             << what;
+        // The dialog fits its content: the name is one line high.
+        auto* name = Part<QLabel>(dialog, "NameText");
+        EXPECT_EQ(name->height(), name->heightForWidth(name->width())) << what;
 
         auto* close = Part<QPushButton>(dialog, "CloseButton");
         EXPECT_EQ(dialog.focusWidget(), close);
