@@ -6,12 +6,12 @@
 //
 // dialog: confirm-delete, error, pick-disk, select-mounts, properties, scan-issues, settings.
 // It ends when the dialog closes.
+#include "UI/Dialogs/DialogTestSupport.h"
 #include "UI/Theming/ApplicationResources.h"
 #include "UI/Theming/EmbeddedFonts.h"
 #include "UI/Theming/ThemeManager.h"
 #include "UI/Util/Widgets/ApplicationStyler.h"
 #include "UI/Util/Widgets/QtDialogService.h"
-#include "UI/ViewModels/ISelectableItem.h"
 #include "UI/ViewModels/PropertiesViewModel.h"
 #include "UI/ViewModels/ScanIssuesViewModel.h"
 #include "UI/ViewModels/SettingsViewModel.h"
@@ -28,20 +28,6 @@ using namespace harkel;
 using namespace harkel::ui;
 
 namespace {
-
-struct SampleItem final : ISelectableItem
-{
-    QString Path;
-    std::int64_t Size = 0;
-    std::optional<std::int64_t> Count;
-
-    QString Name() const override { return Path.section(QLatin1Char('/'), -1); }
-    std::string FullPath() const override { return Path.toStdString(); }
-    QString DisplayPath() const override { return Path; }
-    std::int64_t SizeBytes() const override { return Size; }
-    bool IsDirectory() const override { return Count.has_value(); }
-    std::optional<std::int64_t> ItemCount() const override { return Count; }
-};
 
 core::MountInfo Mount(std::string path, std::string type, std::int64_t sizeGb,
                       std::optional<std::int64_t> freeGb, core::MediaKind media,
@@ -88,7 +74,7 @@ QCoro::Task<> Show(IDialogService& dialogs, const QString& which, ThemeManager& 
             Mount("/srv/data/archive", "ext4", 931, 20, core::MediaKind::Hdd),
         }));
     } else if (which == QLatin1String("properties")) {
-        SampleItem item;
+        test::SampleItem item;
         // A real folder, for a real modification time and attributes.
         item.Path = QStringLiteral("/usr/share/doc");
         item.Size = 734'003'200;

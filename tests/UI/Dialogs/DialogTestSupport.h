@@ -9,8 +9,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace harkel::test {
 
@@ -46,6 +50,43 @@ public:
     }
     std::optional<int> Code;
 };
+
+// One way of acting on a dialog, named for the failure message.
+struct DialogAction
+{
+    const char* what;
+    std::function<void(QDialog&)> act;
+};
+
+// The ways every dialog without an answer closes: its closing button, Enter, Escape and the
+// window manager; more may be added.
+inline std::vector<DialogAction> ClosingActions(const char* closeButton,
+                                                std::vector<DialogAction> more = {})
+{
+    std::vector<DialogAction> actions{
+        {closeButton, [closeButton](QDialog& d) { Part<QPushButton>(d, closeButton)->click(); }},
+        {"Enter", [](QDialog& d) { PressKey(d, Qt::Key_Return); }},
+        {"Escape", [](QDialog& d) { PressKey(d, Qt::Key_Escape); }},
+        {"the window manager", [](QDialog& d) { CloseByWindowManager(d); }},
+    };
+    actions.insert(actions.end(), more.begin(), more.end());
+    return actions;
+}
+
+// Opens a new shown dialog for each action, acts and expects it closed.
+inline void ExpectEachCloses(const std::function<std::unique_ptr<QDialog>()>& open,
+                             const std::vector<DialogAction>& actions)
+{
+    for (const DialogAction& action : actions) {
+        std::unique_ptr<QDialog> dialog = open();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        FinishRecorder finished(*dialog);
+        action.act(*dialog);
+        EXPECT_TRUE(finished.Code) << action.what;
+        EXPECT_FALSE(dialog->isVisible()) << action.what;
+    }
+}
 
 // An item of the size tree as the properties view sees it.
 struct SampleItem final : ui::ISelectableItem

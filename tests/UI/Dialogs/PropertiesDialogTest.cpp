@@ -66,25 +66,14 @@ TEST(PropertiesDialogTest, ShowsTheFactsWithAContentsRowForFoldersOnly)
 
 TEST(PropertiesDialogTest, CloseEnterEscapeAndTheWindowManagerCloseIt)
 {
-    const struct
-    {
-        const char* what;
-        std::function<void(PropertiesDialog&)> act;
-    } cases[] = {
-        {"Close", [](auto& d) { Part<QPushButton>(d, "CloseButton")->click(); }},
-        {"Enter", [](auto& d) { test::PressKey(d, Qt::Key_Return); }},
-        {"Escape", [](auto& d) { test::PressKey(d, Qt::Key_Escape); }},
-        {"the window manager", [](auto& d) { test::CloseByWindowManager(d); }},
-    };
-    for (const auto& c : cases) {
-        PropertiesDialog dialog;
-        dialog.Configure(test::SampleProperties(QStringLiteral("/a"), 1, std::nullopt), nullptr);
-        dialog.show();
-        test::FinishRecorder finished(dialog);
-        c.act(dialog);
-        EXPECT_TRUE(finished.Code) << c.what;
-        EXPECT_FALSE(dialog.isVisible()) << c.what;
-    }
+    test::ExpectEachCloses(
+        [] {
+            auto dialog = std::make_unique<PropertiesDialog>();
+            dialog->Configure(test::SampleProperties(QStringLiteral("/a"), 1, std::nullopt),
+                              nullptr);
+            return dialog;
+        },
+        test::ClosingActions("CloseButton"));
 }
 
 // A path far wider than the dialog wraps in the path row: the dialog grows in height only, and

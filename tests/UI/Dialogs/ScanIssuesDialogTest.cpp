@@ -67,30 +67,16 @@ TEST(ScanIssuesDialogTest, ListsTheIssuesInOrderAndCopiesThemAll)
 
 TEST(ScanIssuesDialogTest, CloseEnterEscapeAndTheWindowManagerCloseIt)
 {
-    const struct
-    {
-        const char* what;
-        std::function<void(ScanIssuesDialog&)> act;
-    } cases[] = {
-        {"Close", [](auto& d) { Part<QPushButton>(d, "CloseButton")->click(); }},
-        {"Enter", [](auto& d) { test::PressKey(d, Qt::Key_Return); }},
-        {"Escape", [](auto& d) { test::PressKey(d, Qt::Key_Escape); }},
-        {"Enter in the list",
-         [](auto& d) {
-             Part<QListView>(d, "RowsItems")->setFocus();
-             test::PressKey(d, Qt::Key_Return);
-         }},
-        {"the window manager", [](auto& d) { test::CloseByWindowManager(d); }},
-    };
-    for (const auto& c : cases) {
-        ScanIssuesDialog dialog;
-        dialog.Configure(ScanIssuesViewModel(Issues(2)), nullptr);
-        dialog.show();
-        test::FinishRecorder finished(dialog);
-        c.act(dialog);
-        EXPECT_TRUE(finished.Code) << c.what;
-        EXPECT_FALSE(dialog.isVisible()) << c.what;
-    }
+    test::ExpectEachCloses(
+        [] {
+            auto dialog = std::make_unique<ScanIssuesDialog>();
+            dialog->Configure(ScanIssuesViewModel(Issues(2)), nullptr);
+            return dialog;
+        },
+        test::ClosingActions("CloseButton", {{"Enter in the list", [](QDialog& d) {
+                                                  Part<QListView>(d, "RowsItems")->setFocus();
+                                                  test::PressKey(d, Qt::Key_Return);
+                                              }}}));
 }
 
 // Selected rows copy their paths, one a line, in list order.

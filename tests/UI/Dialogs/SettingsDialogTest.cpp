@@ -209,31 +209,17 @@ TEST_F(SettingsDialogTest, ImportAddsTheThemeAndSelectsIt)
 
 TEST_F(SettingsDialogTest, CloseEnterEscapeAndTheWindowManagerCloseIt)
 {
-    const struct
-    {
-        const char* what;
-        std::function<void(SettingsDialog&)> act;
-    } cases[] = {
-        {"Close", [](auto& d) { Part<QPushButton>(d, "CloseButton")->click(); }},
-        {"Enter in the worker box",
-         [](auto& d) {
-             Part<QLineEdit>(d, "WorkerCountBox")->setFocus();
-             test::PressKey(d, Qt::Key_Return);
-         }},
-        {"Escape", [](auto& d) { test::PressKey(d, Qt::Key_Escape); }},
-        {"the window manager", [](auto& d) { test::CloseByWindowManager(d); }},
-    };
-    for (const auto& c : cases) {
-        SettingsDialog dialog;
-        dialog.SetDataContext(std::make_shared<SettingsViewModel>(UserConfig{}, m_themes,
-                                                                  SettingsViewModel::Callbacks{}));
-        dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        test::FinishRecorder finished(dialog);
-        c.act(dialog);
-        EXPECT_TRUE(finished.Code) << c.what;
-        EXPECT_FALSE(dialog.isVisible()) << c.what;
-    }
+    test::ExpectEachCloses(
+        [this] {
+            auto dialog = std::make_unique<SettingsDialog>();
+            dialog->SetDataContext(std::make_shared<SettingsViewModel>(
+                UserConfig{}, m_themes, SettingsViewModel::Callbacks{}));
+            return dialog;
+        },
+        test::ClosingActions("CloseButton", {{"Enter in the worker box", [](QDialog& d) {
+                                                  Part<QLineEdit>(d, "WorkerCountBox")->setFocus();
+                                                  test::PressKey(d, Qt::Key_Return);
+                                              }}}));
 }
 
 // A density chosen in the open dialog restyles it at once: its buttons take the new padding
