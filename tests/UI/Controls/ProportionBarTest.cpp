@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace harkel::ui {
@@ -91,14 +92,32 @@ protected:
     ProportionBar m_bar;
 };
 
-TEST_F(ProportionBarWidgetTest, DrawsWithItsOwnBrushesOrTheDefaults)
+// grab() paints afresh whether or not the bar asked for it, so each change is also checked for
+// the repaint it must ask for.
+TEST_F(ProportionBarWidgetTest, EveryChangeRepaintsWithTheNewValue)
 {
+    m_bar.show();
     EXPECT_EQ(At(20), ProportionBar::DefaultFillColor);
     EXPECT_EQ(At(80), ProportionBar::DefaultTrackColor);
 
-    m_bar.SetFillBrush(QColor(Qt::green));
-    m_bar.SetPercent(90);
-    EXPECT_EQ(At(80), QColor(Qt::green));
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        int x;
+        QColor colour;
+    } cases[] = {
+        {"percent", [this] { m_bar.SetPercent(90); }, 80, ProportionBar::DefaultFillColor},
+        {"fill brush", [this] { m_bar.SetFillBrush(QColor(Qt::green)); }, 80, Qt::green},
+        {"track brush", [this] { m_bar.SetTrackBrush(QColor(Qt::blue)); }, 95, Qt::blue},
+    };
+    test::PaintCounter paints(m_bar);
+    for (const auto& c : cases) {
+        const int before = paints.Flush();
+        c.change();
+        EXPECT_GT(paints.Flush(), before) << c.what;
+        EXPECT_EQ(At(c.x), c.colour) << c.what;
+    }
 }
 
 // A bar that follows the theme's brushes takes a theme change at the next paint, and asks for
