@@ -29,10 +29,10 @@ TreemapTileList DefaultLayout(const TreemapControl::LayoutJob& job)
 }
 
 // A list freed on the pool, so a big layout's thousands of names are not released on the UI
-// thread; the last owner may also be the tree of a finished scan.
+// thread; it may also be the last owner of a replaced scan's tree, millions of nodes.
 void ReleaseOffThread(std::shared_ptr<const TreemapTileList> tiles)
 {
-    if (tiles && tiles.use_count() == 1 && tiles->size() > 1000)
+    if (tiles && tiles.use_count() == 1)
         QThreadPool::globalInstance()->start([doomed = std::move(tiles)]() mutable { doomed.reset(); });
 }
 

@@ -6,6 +6,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QHash>
 #include <QPointF>
@@ -45,7 +46,9 @@ class TreemapViewModel;
 //
 // Painting: every theme resource is looked up at each paint (with a fallback for a missing or
 // mistyped one), so a theme or density change shows at once; only the tiles on screen are drawn,
-// brushes are made once per colour, labels only for tiles of at least 60 x 20 pixels.
+// brushes are made once per colour, labels only for tiles of at least 60 x 20 pixels. A label
+// line is measured and drawn once and blitted after that; new lines a paint cannot afford within
+// LabelBudget come with the next paint, which it asks for.
 //
 // UI thread only; the layout function runs on the pool with values captured for it and reads
 // the live tree (which the tile list keeps alive). Results come back through a queued call
@@ -85,6 +88,7 @@ public:
     static constexpr double MinLabelHeight = 20;
     static constexpr double DefaultLabelFontSize = 11;
     static constexpr double DefaultInnerPadding = 4;
+    static constexpr std::chrono::milliseconds LabelBudget{5}; // see SetLabelBudget
     static constexpr const char* LayoutFailureSource = "TreemapControl.KickOffLayout";
 
     explicit TreemapControl(QWidget* parent = nullptr);
@@ -122,6 +126,8 @@ public:
     void SetMorphDuration(std::chrono::milliseconds duration) { m_morphDuration = duration; }
     void SetLayoutFunction(LayoutFunction layout) { m_layout = std::move(layout); }
     void SetClock(std::function<std::int64_t()> clock) { m_clock = std::move(clock); }
+    // What one paint may spend measuring and drawing label lines it has not drawn before.
+    void SetLabelBudget(std::chrono::milliseconds budget) { m_labelBudgetTime = budget; }
 
     // The control's picture, drawn into any painter at the control's size (paintEvent calls it;
     // benchmarks paint an image).
@@ -148,6 +154,8 @@ public:
     static QString BuildPathFromRoot(const TreemapTile& tile);
     // "<n> items" for a directory (plural even for 1), "1 item" for anything else.
     static QString ItemCountSuffix(const TreemapTile& tile);
+
+    class LabelTextCache; // TreemapControlPaint.cpp
 
 protected:
     bool event(QEvent* event) override;
@@ -185,8 +193,8 @@ private:
     // TreemapControlPaint.cpp: drawing, labels, tooltip.
     const QBrush& BrushFor(const QColor& color);
     void RenderTileLabel(QPainter& painter, const TreemapTile& tile, const QColor& fill,
-                         const QRectF& screen, const QFont& font, const QFontMetricsF& metrics,
-                         double fontSize);
+                         const QRectF& screen, const QFontMetricsF& metrics, double fontSize,
+                         double opacity);
     void UpdateTooltip();
     QRectF HoveredTileScreenRect() const;
 
@@ -220,6 +228,11 @@ private:
     std::function<std::int64_t()> m_clock;
 
     QHash<QRgb, QBrush> m_brushCache; // one brush per colour ever painted
+    std::shared_ptr<LabelTextCache> m_labelTexts; // made at the first paint
+    std::chrono::milliseconds m_labelBudgetTime = LabelBudget;
+    QDeadlineTimer m_labelBudget; // for drawing new label lines in this paint
+    int m_newLabels = 0;           // labels drawn with new work in this paint
+    bool m_labelsDeferred = false; // some labels wait for the next paint
 };
 
 } // namespace harkel::ui

@@ -17,6 +17,8 @@
 #include <QToolTip>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 
 namespace harkel::ui {
 namespace {
@@ -84,20 +86,212 @@ struct Formatted
     double Height = 0;
 };
 
+} // namespace
+
+// The label texts of one font: each text measured once, and each line drawn once into an image
+// per text colour, so a paint only blits its labels (shaping and rasterising glyphs for every
+// label at every paint costs more than all the tiles). New texts (sizes moving during a scan,
+// names a zoom brings) are added as they come; the whole cache starts afresh when it is full.
+class TreemapControl::LabelTextCache
+{
+public:
+    struct Entry
+    {
+        double Width = 0;
+        double ElidedWidth = -1; // the text cut to this width last time: ElidedText
+        QString ElidedText;
+        QRgb ImageColor = 0;
+        QImage Image; // the text in ImageColor, with a margin of ImageMargin pixels round it
+    };
+    static constexpr int ImageMargin = 1;
+
+    // Starts afresh when the font or the pixel ratio differs from the one the texts were made for.
+    void Use(const QFont& font, qreal pixelRatio)
+    {
+        if (font != m_font || pixelRatio != m_pixelRatio) {
+            m_font = font;
+            m_pixelRatio = pixelRatio;
+            Clear();
+        }
+    }
+
+    Entry& Get(const QString& text, const QFontMetricsF& metrics)
+    {
+        auto found = m_entries.find(text);
+        if (found == m_entries.end()) {
+            if (m_entries.size() >= MaxEntries)
+                Clear();
+            ++m_work;
+            Entry entry;
+            entry.Width = metrics.horizontalAdvance(text);
+            found = m_entries.insert(text, std::move(entry));
+        }
+        return *found;
+    }
+
+    // The text cut with an ellipsis to a width; the same width as last time costs nothing.
+    QString Elided(const QString& text, double width, const QFontMetricsF& metrics)
+    {
+        Entry& entry = Get(text, metrics);
+        if (entry.ElidedWidth != width) {
+            ++m_work;
+            entry.ElidedText = ElideRight(text, width, metrics);
+            entry.ElidedWidth = width;
+        }
+        return entry.ElidedText;
+    }
+
+    // Grows with every text measured, cut or drawn afresh.
+    std::uint64_t Work() const { return m_work; }
+
+    bool Has(const QString& text) const { return m_entries.contains(text); }
+    bool HasElided(const QString& text, double width) const
+    {
+        const auto found = m_entries.constFind(text);
+        return found != m_entries.cend() && found->ElidedWidth == width;
+    }
+    bool HasImage(const QString& text, const QColor& color) const
+    {
+        const auto found = m_entries.constFind(text);
+        return found != m_entries.cend() && !found->Image.isNull() &&
+               found->ImageColor == color.rgba();
+    }
+
+    // The line drawn in a colour, its text's top-left corner at ImageMargin, ImageMargin.
+    const QImage& Image(const QString& text, const QColor& color, const QFontMetricsF& metrics)
+    {
+        Entry& entry = Get(text, metrics);
+        if (entry.Image.isNull() || entry.ImageColor != color.rgba()) {
+            if (entry.Image.isNull() && ++m_images > MaxImages) {
+                Clear();
+                return Image(text, color, metrics);
+            }
+            ++m_work;
+            const QSizeF size(std::ceil(entry.Width) + 2 * ImageMargin,
+                              std::ceil(metrics.ascent() + metrics.descent()) + 2 * ImageMargin);
+            entry.Image = QImage((size * m_pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            entry.Image.setDevicePixelRatio(m_pixelRatio);
+            entry.Image.fill(Qt::transparent);
+            QPainter painter(&entry.Image);
+            painter.setFont(m_font);
+            painter.setPen(color);
+            painter.drawText(QPointF(ImageMargin, ImageMargin + metrics.ascent()), text);
+            entry.ImageColor = color.rgba();
+        }
+        return entry.Image;
+    }
+
+private:
+    static constexpr qsizetype MaxEntries = 20000;
+
+    // Cutting a long name shapes all of it; only as many characters as could fit at the
+    // narrowest are needed (a prefix that fits whole says the guess was short).
+    static QString ElideRight(const QString& text, double width, const QFontMetricsF& metrics)
+    {
+        const double narrowest = std::max(1.0, metrics.horizontalAdvance(QLatin1Char('.')) / 2);
+        const auto enough = static_cast<qsizetype>(width / narrowest) + 4;
+        if (enough < text.size()) {
+            const QString prefix = text.left(enough);
+            QString cut = metrics.elidedText(prefix, Qt::ElideRight, width);
+            if (cut != prefix)
+                return cut;
+        }
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    }
+    static constexpr int MaxImages = 3000; // a few MiB of small images
+
+    void Clear()
+    {
+        m_entries.clear();
+        m_images = 0;
+    }
+
+    QFont m_font;
+    qreal m_pixelRatio = 1;
+    QHash<QString, Entry> m_entries;
+    int m_images = 0;
+    std::uint64_t m_work = 0;
+};
+
+namespace {
+
+// Measures label texts: through the cache when painting, directly for a one-off layout. Past
+// the paint's budget, only texts already measured are: any other marks the label missed.
+class TextMeasure
+{
+public:
+    TextMeasure(const QFontMetricsF& metrics, TreemapControl::LabelTextCache* cache,
+                bool cachedOnly = false)
+        : m_metrics(metrics), m_cache(cache), m_cachedOnly(cachedOnly)
+    {}
+
+    double Width(const QString& text) const
+    {
+        if (!m_cache)
+            return m_metrics.horizontalAdvance(text);
+        if (m_cachedOnly && !m_cache->Has(text)) {
+            m_missed = true;
+            return 0;
+        }
+        return m_cache->Get(text, m_metrics).Width;
+    }
+    QString Elided(const QString& text, double width) const
+    {
+        if (!m_cache)
+            return m_metrics.elidedText(text, Qt::ElideRight, width);
+        if (m_cachedOnly && !m_cache->HasElided(text, width)) {
+            m_missed = true;
+            return text;
+        }
+        return m_cache->Elided(text, width, m_metrics);
+    }
+    bool Missed() const { return m_missed; }
+
+private:
+    const QFontMetricsF& m_metrics;
+    TreemapControl::LabelTextCache* m_cache;
+    bool m_cachedOnly;
+    mutable bool m_missed = false;
+};
+
+// A name on one line: line breaks a file name may hold are shown as spaces.
+QString OneLine(const QString& text)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return line;
+}
+
 // Labels are single lines, cut at a character with an ellipsis. A line is always one line
 // height high, so a box lower than that cannot take it (a name may take up to 1.6 lines, which
 // still holds only one).
-Formatted MakeFormatted(const QString& text, const QFontMetricsF& metrics, double lineHeight,
+Formatted MakeFormatted(const QString& text, const TextMeasure& measure, double lineHeight,
                         double maxWidth)
 {
     Formatted line;
     const double width = std::max(maxWidth, 0.0);
-    line.Text = metrics.horizontalAdvance(text) <= width
-                    ? text
-                    : metrics.elidedText(text, Qt::ElideRight, width);
-    line.Width = metrics.horizontalAdvance(line.Text);
+    line.Text = OneLine(text);
+    line.Width = measure.Width(line.Text);
+    if (line.Width > width) {
+        line.Text = measure.Elided(line.Text, width);
+        line.Width = measure.Width(line.Text);
+    }
     line.Height = lineHeight;
     return line;
+}
+
+// The outline a pen of this width draws round a rectangle, as four filled strips: stroking with
+// a translucent pen costs many times more than filling.
+void FillOutline(QPainter& painter, const QRectF& r, const QColor& color, double width)
+{
+    const QRectF outer = r.adjusted(-width / 2, -width / 2, width / 2, width / 2);
+    const double side = std::max(outer.height() - 2 * width, 0.0);
+    painter.fillRect(QRectF(outer.left(), outer.top(), outer.width(), width), color);
+    painter.fillRect(QRectF(outer.left(), outer.bottom() - width, outer.width(), width), color);
+    painter.fillRect(QRectF(outer.left(), outer.top() + width, width, side), color);
+    painter.fillRect(QRectF(outer.right() - width, outer.top() + width, width, side), color);
 }
 
 using Lines = std::vector<TreemapControl::LabelLine>;
@@ -107,32 +301,32 @@ void AddLine(Lines& lines, const Formatted& line, double x, double y)
     lines.push_back({line.Text, QRectF(x, y, line.Width, line.Height)});
 }
 
-Lines LayoutHeaderLabel(const TreemapTile& tile, const QRectF& s, const QFontMetricsF& metrics,
+Lines LayoutHeaderLabel(const TreemapTile& tile, const QRectF& s, const TextMeasure& measure,
                         double lineHeight)
 {
     const double x = s.x(), y = s.y(), w = s.width(), h = s.height();
     Lines lines;
     if (tile.Kind == TileKind::Aggregation) {
         const Formatted count =
-            MakeFormatted(QStringLiteral("+") + QString::number(tile.AggregatedItemCount), metrics,
+            MakeFormatted(QStringLiteral("+") + QString::number(tile.AggregatedItemCount), measure,
                           lineHeight, w - 2 * LabelInset);
         if (count.Height <= h - LabelInset)
             AddLine(lines, count, x + (w - count.Width) / 2, y + LabelInset);
         return lines;
     }
     const double band = std::min(h, HeaderBand) - LabelInset;
-    const Formatted name = MakeFormatted(tile.Name, metrics, lineHeight, w - 2 * LabelInset);
+    const Formatted name = MakeFormatted(tile.Name, measure, lineHeight, w - 2 * LabelInset);
     if (name.Height > band)
         return lines;
     AddLine(lines, name, x + (w - name.Width) / 2, y + LabelInset);
-    const Formatted size = MakeFormatted(DisplayFormat::Bytes(tile.SizeBytes), metrics,
+    const Formatted size = MakeFormatted(DisplayFormat::Bytes(tile.SizeBytes), measure,
                                          lineHeight, w - 2 * LabelInset);
     if (name.Height + size.Height <= band)
         AddLine(lines, size, x + (w - size.Width) / 2, y + LabelInset + name.Height);
     return lines;
 }
 
-Lines LayoutFileLabel(const TreemapTile& tile, const QRectF& s, const QFontMetricsF& metrics,
+Lines LayoutFileLabel(const TreemapTile& tile, const QRectF& s, const TextMeasure& measure,
                       double lineHeight)
 {
     const double x = s.x(), y = s.y(), w = s.width(), h = s.height();
@@ -143,13 +337,13 @@ Lines LayoutFileLabel(const TreemapTile& tile, const QRectF& s, const QFontMetri
         return {};
 
     std::vector<Formatted> block;
-    const Formatted name = MakeFormatted(tile.Name, metrics, lineHeight, widthLimit);
+    const Formatted name = MakeFormatted(tile.Name, measure, lineHeight, widthLimit);
     if (name.Height > available)
         return {};
     double total = name.Height;
     block.push_back(name);
     const auto addIfFits = [&](const QString& text) {
-        const Formatted line = MakeFormatted(text, metrics, lineHeight, widthLimit);
+        const Formatted line = MakeFormatted(text, measure, lineHeight, widthLimit);
         if (total + line.Height <= available) {
             total += line.Height;
             block.push_back(line);
@@ -172,15 +366,15 @@ Lines LayoutFileLabel(const TreemapTile& tile, const QRectF& s, const QFontMetri
     return lines;
 }
 
-Lines LayoutLabel(const TreemapTile& tile, const QRectF& screen, const QFontMetricsF& metrics,
+Lines LayoutLabel(const TreemapTile& tile, const QRectF& screen, const TextMeasure& measure,
                   double lineHeight)
 {
     if (screen.width() < TreemapControl::MinLabelWidth ||
         screen.height() < TreemapControl::MinLabelHeight)
         return {};
     if (tile.Kind == TileKind::File || tile.Kind == TileKind::FreeSpace)
-        return LayoutFileLabel(tile, screen, metrics, lineHeight);
-    return LayoutHeaderLabel(tile, screen, metrics, lineHeight);
+        return LayoutFileLabel(tile, screen, measure, lineHeight);
+    return LayoutHeaderLabel(tile, screen, measure, lineHeight);
 }
 
 } // namespace
@@ -190,7 +384,8 @@ std::vector<TreemapControl::LabelLine> TreemapControl::LayoutTileLabel(const Tre
                                                                         const QFont& font,
                                                                         double fontSize)
 {
-    return LayoutLabel(tile, screen, QFontMetricsF(font), LineHeight(fontSize));
+    const QFontMetricsF metrics(font);
+    return LayoutLabel(tile, screen, TextMeasure(metrics, nullptr), LineHeight(fontSize));
 }
 
 QColor TreemapControl::LabelTextColor(const QColor& fill)
@@ -203,19 +398,44 @@ QColor TreemapControl::LabelTextColor(const QColor& fill)
 }
 
 void TreemapControl::RenderTileLabel(QPainter& painter, const TreemapTile& tile,
-                                     const QColor& fill, const QRectF& screen, const QFont& font,
-                                     const QFontMetricsF& metrics, double fontSize)
+                                     const QColor& fill, const QRectF& screen,
+                                     const QFontMetricsF& metrics, double fontSize, double opacity)
 {
+    // Texts measured and lines drawn before cost little; measuring and drawing new ones (every
+    // size moves during a scan) is kept within a budget per paint, and the labels past it come
+    // with the next frame. Each paint draws at least one new label, so all come in the end.
+    const bool overBudget = m_newLabels > 0 && m_labelBudget.hasExpired();
+    const std::uint64_t workBefore = m_labelTexts->Work();
     const double lineHeight = LineHeight(fontSize);
-    const Lines lines = LayoutLabel(tile, screen, metrics, lineHeight);
-    if (lines.empty())
+    const TextMeasure measure(metrics, m_labelTexts.get(), overBudget);
+    const Lines lines = LayoutLabel(tile, screen, measure, lineHeight);
+    if (lines.empty() && !measure.Missed())
         return;
-    painter.setFont(font);
-    painter.setPen(BrushFor(LabelTextColor(fill)).color());
-    // Each line's text sits on a baseline centred in its line box.
-    const double baseline = (lineHeight - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
-    for (const LabelLine& line : lines)
-        painter.drawText(QPointF(line.Rect.x(), line.Rect.y() + baseline), line.Text);
+    // Each line's text is centred vertically in its line box, on whole pixels (so the image of
+    // a line is blitted, not resampled).
+    const double top = (lineHeight - metrics.ascent() - metrics.descent()) / 2;
+    const QColor text = LabelTextColor(fill);
+    if (overBudget) {
+        const bool missing = measure.Missed() ||
+                             std::any_of(lines.begin(), lines.end(), [&](const LabelLine& line) {
+                                 return !m_labelTexts->HasImage(line.Text, text);
+                             });
+        if (missing) {
+            m_labelsDeferred = true;
+            return;
+        }
+    }
+    if (opacity < 1)
+        painter.setOpacity(opacity);
+    for (const LabelLine& line : lines) {
+        painter.drawImage(QPointF(std::round(line.Rect.x()) - LabelTextCache::ImageMargin,
+                                  std::round(line.Rect.y() + top) - LabelTextCache::ImageMargin),
+                          m_labelTexts->Image(line.Text, text, metrics));
+    }
+    if (opacity < 1)
+        painter.setOpacity(1);
+    if (m_labelTexts->Work() != workBefore)
+        ++m_newLabels;
 }
 
 const QBrush& TreemapControl::BrushFor(const QColor& color)
@@ -251,6 +471,12 @@ void TreemapControl::Paint(QPainter& painter)
     const QColor freeSpace = ResolveColor("ColorTreemapFreeSpace");
     const LabelFont label = ResolveLabelFont();
     const QFontMetricsF metrics(label.Font);
+    if (!m_labelTexts)
+        m_labelTexts = std::make_shared<LabelTextCache>();
+    m_labelTexts->Use(label.Font, painter.device()->devicePixelRatio());
+    m_labelBudget.setRemainingTime(m_labelBudgetTime);
+    m_labelsDeferred = false;
+    m_newLabels = 0;
     const QColor hoverColor = ResolveBrushColor("BrushTreemapHoverBorder").value_or(FallbackHoverBorder);
     const QPen borderPen(ResolveBrushColor("BrushTreemapBorder").value_or(QColor(Qt::black)), 1);
     const QPen hoverPen(hoverColor, 2);
@@ -300,14 +526,21 @@ void TreemapControl::Paint(QPainter& painter)
         const bool hovered = static_cast<int>(i) == m_hoverIndex && tile.Kind != TileKind::FreeSpace;
         const QColor fill = hovered ? TreemapPalette::AdjustLightness(color, HoverLightening) : color;
 
-        if (opacity < 1)
-            painter.setOpacity(opacity);
-        painter.fillRect(s, BrushFor(fill));
-        painter.setPen(hovered ? hoverPen : borderPen);
-        painter.drawRect(s);
-        RenderTileLabel(painter, tile, fill, s, label.Font, metrics, label.Size);
-        if (opacity < 1)
-            painter.setOpacity(1);
+        if (opacity < 1) {
+            // A fading tile: its colours take the opacity (cheaper than a painter opacity).
+            QColor faded = fill;
+            faded.setAlphaF(static_cast<float>(opacity));
+            painter.fillRect(s, faded);
+            const QPen& pen = hovered ? hoverPen : borderPen;
+            QColor edge = pen.color();
+            edge.setAlphaF(static_cast<float>(opacity * edge.alphaF()));
+            FillOutline(painter, s, edge, pen.widthF());
+        } else {
+            painter.fillRect(s, BrushFor(fill));
+            painter.setPen(hovered ? hoverPen : borderPen);
+            painter.drawRect(s);
+        }
+        RenderTileLabel(painter, tile, fill, s, metrics, label.Size, opacity);
 
         if (highlighted && tile.Kind == TileKind::Directory && tile.Node == highlighted)
             highlightRect = s;
@@ -316,6 +549,8 @@ void TreemapControl::Paint(QPainter& painter)
         painter.setPen(QPen(ResolveBrushColor("BrushAccent").value_or(hoverColor), 2));
         painter.drawRect(*highlightRect);
     }
+    if (m_labelsDeferred)
+        QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
 }
 
 // ---- Tooltip ----

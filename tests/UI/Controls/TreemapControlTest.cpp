@@ -595,6 +595,45 @@ TEST_F(TreemapControlTest, AThemeChangeRepaintsAtOnceWithTheNewResources)
     EXPECT_EQ(picture.pixelColor(340, 140), Fill(0, "b", std::vector<QColor>(8, Qt::red)));
 }
 
+// A paint draws few labels it has not drawn before when it is out of time; it then asks for the
+// next paint itself, and the labels all come.
+TEST_F(TreemapControlTest, LabelsPastThePaintBudgetComeWithTheFollowingPaints)
+{
+    ShowScene();
+    m_control.SetLabelBudget(60s);
+    const QImage complete = Picture();
+
+    TreemapControl fresh; // nothing drawn yet, and out of time at once
+    fresh.resize(Width, Height);
+    fresh.SetRefinementDelay(0ms);
+    fresh.SetLabelBudget(0ms);
+    const std::vector<TreemapTile> scene(m_control.Tiles()->begin(), m_control.Tiles()->end());
+    fresh.SetLayoutFunction([scene](const TreemapControl::LayoutJob& job) {
+        return TreemapTileList(job.Root, scene);
+    });
+    fresh.SetViewModel(&m_viewModel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh.Tiles() && !fresh.IsLayoutRunning(); }, 10000));
+
+    QImage first(Width, Height, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&first);
+        fresh.Paint(painter);
+    }
+    EXPECT_NE(first, complete) << "one paint drew every new label";
+
+    test::PaintCounter paints(fresh);
+    fresh.show();
+    for (int i = 0; i < 20; ++i)
+        paints.Flush();
+    EXPECT_GE(paints.Flush(), 2) << "the labels left over asked for no paint";
+    QImage last(Width, Height, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&last);
+        fresh.Paint(painter);
+    }
+    EXPECT_EQ(last, complete);
+}
+
 // ---- Labels, text colour and tooltips ----
 
 class TreemapLabelTest : public testing::Test
