@@ -25,6 +25,21 @@ public:
     // separator ("/" for the root); links are not resolved. Throws std::invalid_argument for a
     // path holding a NUL character and std::system_error when the working directory is unknown.
     static std::string NormalizeAbsolute(const std::string& path);
+
+    // The same guard for a Windows path, on any system: "\" and "/" both separate, a relative
+    // path is made absolute against currentDirectory (an absolute Windows path), and the roots
+    // are drives ("C:\"), shares ("\\server\share") and the "\\?\" and "\\.\" forms. Letter case
+    // is ignored. Returns the absolute, normal form; mount points are not looked for.
+    static std::string EnsureSafeToDeleteOnWindows(const std::string& path,
+                                                   const std::string& currentDirectory);
+
+    // A Windows path made absolute against currentDirectory, with "/" turned into "\", "." and
+    // ".." and doubled separators removed (never above the root) and no trailing separator past
+    // the root; root is set to the path's root. Throws std::invalid_argument for a NUL character
+    // or when no root can be found.
+    static std::string NormalizeAbsoluteOnWindows(const std::string& path,
+                                                  const std::string& currentDirectory,
+                                                  std::string& root);
 };
 
 } // namespace harkel::core

@@ -2,7 +2,9 @@
 
 #include "Core/Platform/NotSupportedError.h"
 
-#if defined(__linux__)
+#if defined(_WIN32)
+#include "Core/Platform/Windows/WindowsPlatformShell.h"
+#elif defined(__linux__)
 #include "Core/Platform/Linux/LinuxPlatformShell.h"
 #endif
 
@@ -10,7 +12,9 @@ namespace harkel::core {
 
 std::unique_ptr<IPlatformShell> PlatformShellFactory::Create()
 {
-#if defined(__linux__)
+#if defined(_WIN32)
+    return std::make_unique<WindowsPlatformShell>(IWindowsShellApi::System());
+#elif defined(__linux__)
     return std::make_unique<LinuxPlatformShell>();
 #else
     throw NotSupportedError("No IPlatformShell implementation for " + OsDescription());

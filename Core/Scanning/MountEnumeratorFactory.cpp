@@ -2,7 +2,9 @@
 
 #include "Core/Platform/NotSupportedError.h"
 
-#if defined(__linux__)
+#if defined(_WIN32)
+#include "Core/Platform/Windows/WindowsMountEnumerator.h"
+#elif defined(__linux__)
 #include "Core/Platform/Linux/LinuxMountEnumerator.h"
 #endif
 
@@ -10,7 +12,9 @@ namespace harkel::core {
 
 std::unique_ptr<IMountEnumerator> MountEnumeratorFactory::Create()
 {
-#if defined(__linux__)
+#if defined(_WIN32)
+    return std::make_unique<WindowsMountEnumerator>(IWindowsVolumeApi::System());
+#elif defined(__linux__)
     return std::make_unique<LinuxMountEnumerator>();
 #else
     throw NotSupportedError("No IMountEnumerator implementation for " + OsDescription());

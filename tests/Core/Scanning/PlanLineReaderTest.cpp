@@ -157,9 +157,14 @@ TEST(PlanLineReaderTest, ReportsFilesThatCannotBeRead)
         EXPECT_EQ(error.what(), "Could not open '" + missing + "': No such file or directory.");
     }
 
-    PlanLineReader reader = PlanLineReader::Open(dir.PathString()); // a directory
-    std::string_view line;
-    EXPECT_THROW(reader.Next(line), FileSystemError);
+    // A directory: refused when opened (Windows) or at the first read (Linux).
+    EXPECT_THROW(
+        {
+            PlanLineReader reader = PlanLineReader::Open(dir.PathString());
+            std::string_view line;
+            reader.Next(line);
+        },
+        FileSystemError);
 }
 
 } // namespace

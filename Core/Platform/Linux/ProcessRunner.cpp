@@ -1,7 +1,5 @@
 #include "Core/Platform/ProcessRunner.h"
 
-#if !defined(_WIN32)
-
 #include "Core/Platform/OperationCanceled.h"
 
 #include <atomic>
@@ -346,5 +344,3 @@ AsyncResult<ProcessExit> ProcessRunner::Start(const std::string& program,
 }
 
 } // namespace harkel::core
-
-#endif
