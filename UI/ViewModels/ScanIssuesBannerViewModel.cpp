@@ -2,10 +2,10 @@
 
 #include "Core/Model/ScanProgress.h"
 #include "Core/Platform/IPlatformShell.h"
+#include "Core/Platform/ProcessElevation.h"
 #include "UI/Util/AwaitCore.h"
 
 #include <QPointer>
-#include <unistd.h>
 
 namespace harkel::ui {
 
@@ -79,7 +79,7 @@ QCoro::Task<> ScanIssuesBannerViewModel::RelaunchElevatedAsync()
 
 bool ScanIssuesBannerViewModel::IsProcessElevated()
 {
-    return geteuid() == 0;
+    return core::ProcessElevation::IsElevated();
 }
 
 } // namespace harkel::ui

@@ -1,5 +1,6 @@
 // Windows only: the system's own drive list, media queries, process starts and shell objects,
 // as far as the machine (or Wine) offers them.
+#include "Core/Platform/DriveStatsResolver.h"
 #include "Core/Platform/PlatformShellException.h"
 #include "Core/Platform/PlatformShellFactory.h"
 #include "Core/Platform/ProcessRunner.h"
@@ -43,6 +44,17 @@ TEST(Win32ServicesTest, ListsTheSystemDrive)
     }));
     EXPECT_TRUE(enumerator->EnumerateUnder("C:\\Windows").empty() ||
                 enumerator->EnumerateUnder("C:\\Windows")[0].Path.starts_with("C:\\Windows\\"));
+}
+
+TEST(Win32ServicesTest, DriveSpaceOnlyForTheRootOfAVolume)
+{
+    const auto root = DriveStatsResolver::ResolveRoot("C:\\");
+    ASSERT_TRUE(root.has_value());
+    EXPECT_GT(root->TotalBytes, 0);
+    EXPECT_EQ(root->UsedBytes + root->FreeBytes, root->TotalBytes);
+    EXPECT_EQ(DriveStatsResolver::ResolveRoot("c:"), root);
+    EXPECT_EQ(DriveStatsResolver::ResolveRoot("C:\\windows"), std::nullopt);
+    EXPECT_EQ(DriveStatsResolver::ResolveRoot("C:\\no such folder"), std::nullopt);
 }
 
 TEST(Win32ServicesTest, IdentifiersAreTheSdksOwn)
