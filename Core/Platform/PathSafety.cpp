@@ -147,6 +147,20 @@ std::size_t WindowsRootLength(const std::string& path)
     return 0;
 }
 
+void RefuseBlank(const std::string& path)
+{
+    if (PathText::IsBlank(path))
+        throw PlatformShellException("Refusing to delete: path is empty.");
+}
+
+// Carries the failure being handled, if any, as the inner error.
+PlatformShellException Refusal(const std::string& path, const std::string& why)
+{
+    return PlatformShellException(
+        "Refusing to delete: path '" + PathText::ForMessage(path) + "' " + why,
+        std::current_exception());
+}
+
 } // namespace
 
 std::string PathSafety::NormalizeAbsoluteOnWindows(const std::string& path,
@@ -243,13 +257,8 @@ std::string PathSafety::NormalizeAbsolute(const std::string& path)
 std::string PathSafety::EnsureSafeToDeleteOnWindows(const std::string& path,
                                                     const std::string& currentDirectory)
 {
-    if (PathText::IsBlank(path))
-        throw PlatformShellException("Refusing to delete: path is empty.");
-    const auto refuse = [&path](const std::string& why) {
-        return PlatformShellException("Refusing to delete: path '" + PathText::ForMessage(path) +
-                                          "' " + why,
-                                      std::current_exception());
-    };
+    RefuseBlank(path);
+    const auto refuse = [&path](const std::string& why) { return Refusal(path, why); };
 
     std::string absolute;
     std::string root;
@@ -274,8 +283,6 @@ std::string PathSafety::EnsureSafeToDeleteOnWindows(const std::string& path,
 std::string PathSafety::EnsureSafeToDelete(const std::string& path)
 {
 #if defined(_WIN32)
-    if (PathText::IsBlank(path))
-        throw PlatformShellException("Refusing to delete: path is empty.");
     std::string currentDirectory;
     try {
         currentDirectory = CurrentDirectory();
@@ -283,13 +290,8 @@ std::string PathSafety::EnsureSafeToDelete(const std::string& path)
     }
     return EnsureSafeToDeleteOnWindows(path, currentDirectory);
 #endif
-    if (PathText::IsBlank(path))
-        throw PlatformShellException("Refusing to delete: path is empty.");
-    const auto refuse = [&path](const std::string& why) {
-        return PlatformShellException("Refusing to delete: path '" + PathText::ForMessage(path) +
-                                          "' " + why,
-                                      std::current_exception());
-    };
+    RefuseBlank(path);
+    const auto refuse = [&path](const std::string& why) { return Refusal(path, why); };
 
     std::string absolute;
     try {

@@ -7,6 +7,7 @@
 #include "Core/Platform/Windows/WindowsText.h"
 
 #include <cstdio>
+#include <type_traits>
 
 namespace harkel::core {
 namespace {
@@ -122,15 +123,20 @@ std::string WindowsPlatformShell::QuoteArgument(const std::string& argument)
     return quoted;
 }
 
-AsyncResult<void> WindowsPlatformShell::Run(std::function<void()> work) const
+template <typename T>
+AsyncResult<T> WindowsPlatformShell::Run(std::function<T()> work) const
 {
-    AsyncResultSource<void> source;
-    AsyncResult<void> result = source.Result();
+    AsyncResultSource<T> source;
+    AsyncResult<T> result = source.Result();
     try {
         m_api->RunInApartment([source, work = std::move(work)]() mutable {
             try {
-                work();
-                source.SetValue();
+                if constexpr (std::is_void_v<T>) {
+                    work();
+                    source.SetValue();
+                } else {
+                    source.SetValue(work());
+                }
             } catch (...) {
                 source.SetException(std::current_exception());
             }
@@ -143,7 +149,7 @@ AsyncResult<void> WindowsPlatformShell::Run(std::function<void()> work) const
 
 AsyncResult<void> WindowsPlatformShell::OpenFolderAsync(const std::string& path, std::stop_token)
 {
-    return Run([api = m_api, path] {
+    return Run<void>([api = m_api, path] {
         Described("Failed to open " + Quoted(path) + " in Explorer: ", [&] {
             api->StartProcess(u"explorer.exe",
                               WindowsText::ToUtf16("explorer.exe /select,\"" + path + "\""));
@@ -153,7 +159,7 @@ AsyncResult<void> WindowsPlatformShell::OpenFolderAsync(const std::string& path,
 
 AsyncResult<void> WindowsPlatformShell::OpenFileAsync(const std::string& path, std::stop_token)
 {
-    return Run([api = m_api, path] {
+    return Run<void>([api = m_api, path] {
         Described("Failed to open " + Quoted(path) + ": ", [&] {
             const std::u16string file = WindowsText::ToUtf16(path);
             SHELLEXECUTEINFO info{};
@@ -191,7 +197,7 @@ AsyncResult<void> WindowsPlatformShell::Delete(const std::string& path, bool rec
         refused.SetException(std::current_exception());
         return refused.Result();
     }
-    return Run([api = m_api, checked, recycle, failure] {
+    return Run<void>([api = m_api, checked, recycle, failure] {
         Described(failure, [&] { DeleteViaFileOperation(*api, checked, recycle); });
     });
 }
@@ -227,7 +233,7 @@ void WindowsPlatformShell::DeleteViaFileOperation(const IWindowsShellApi& api,
 AsyncResult<void> WindowsPlatformShell::ShowPropertiesAsync(const std::string& path,
                                                             std::stop_token)
 {
-    return Run([api = m_api, path] {
+    return Run<void>([api = m_api, path] {
         Described("Failed to open properties for " + Quoted(path) + ": ", [&] {
             const std::u16string file = WindowsText::ToUtf16(path);
             SHELLEXECUTEINFO info{};
@@ -246,9 +252,7 @@ AsyncResult<void> WindowsPlatformShell::ShowPropertiesAsync(const std::string& p
 
 AsyncResult<bool> WindowsPlatformShell::RelaunchElevated(std::optional<std::string> argument)
 {
-    AsyncResultSource<bool> source;
-    AsyncResult<bool> result = source.Result();
-    const auto relaunch = [api = m_api, argument]() -> bool {
+    return Run<bool>([api = m_api, argument]() -> bool {
         const std::optional<std::string> program = api->ExecutablePath();
         if (!program)
             return false;
@@ -267,19 +271,7 @@ AsyncResult<bool> WindowsPlatformShell::RelaunchElevated(std::optional<std::stri
             return false;
         api->CloseHandle(info.hProcess);
         return true;
-    };
-    try {
-        m_api->RunInApartment([source, relaunch]() mutable {
-            try {
-                source.SetValue(relaunch());
-            } catch (...) {
-                source.SetException(std::current_exception());
-            }
-        });
-    } catch (...) {
-        source.SetException(std::current_exception());
-    }
-    return result;
+    });
 }
 
 } // namespace harkel::core

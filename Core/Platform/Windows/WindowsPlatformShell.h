@@ -4,6 +4,7 @@
 #include "Core/Platform/Windows/WindowsShellApi.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,7 +62,8 @@ public:
     static std::string QuoteArgument(const std::string& argument);
 
 private:
-    AsyncResult<void> Run(std::function<void()> work) const;
+    // Runs the work through the seam's apartment thread; its value or failure completes the result.
+    template <typename T> AsyncResult<T> Run(std::function<T()> work) const;
     AsyncResult<void> Delete(const std::string& path, bool recycle, const std::string& failure);
     static void DeleteViaFileOperation(const IWindowsShellApi& api, const std::string& path,
                                        bool recycle);

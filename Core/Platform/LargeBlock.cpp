@@ -1,8 +1,11 @@
 #include "Core/Platform/LargeBlock.h"
 
 #include <new>
-#include <sys/mman.h>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace harkel::core {
 
@@ -12,8 +15,10 @@ LargeBlock::LargeBlock(std::size_t minimumSize)
     if (m_size == 0)
         m_size = Granularity;
     m_data = static_cast<std::byte*>(::operator new (m_size, std::align_val_t{Granularity}));
+#if defined(__linux__)
     // Only a hint: without huge pages the block works the same, page by page.
     ::madvise(m_data, m_size, MADV_HUGEPAGE);
+#endif
 }
 
 LargeBlock::~LargeBlock()
