@@ -148,6 +148,12 @@ DirectoryListing RealFileSystem::List(const std::string& absolutePath) const
     return DirectoryListing(std::move(files), std::move(directories));
 }
 
+void RealFileSystem::ListInto(const std::string& absolutePath, ListingSink& sink) const
+{
+    // The listing is built whole here anyway: feed the sink from it.
+    IFileSystem::ListInto(absolutePath, sink);
+}
+
 std::optional<DirectoryIdentity> RealFileSystem::Identify(const std::string& absolutePath) const
 {
     const FileHandle directory = OpenForAttributes(absolutePath, true);
