@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,6 +19,9 @@ struct ScanOptions
     bool FollowSymlinks = false;           // enter directories reached through a symbolic link
     bool CrossFilesystemBoundaries = true; // enter directories on another file system
     std::vector<std::string> ExcludedMountPaths; // directories on another file system not to enter
+    // From the start to the first progress report, and from the end of each to the next; tests
+    // shorten it rather than wait.
+    std::chrono::milliseconds ProgressInterval{250};
 
     // The processors this process may run on, at least 1.
     static std::int32_t DefaultWorkerCount();

@@ -13,7 +13,6 @@ namespace harkel::core {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto ProgressInterval = std::chrono::milliseconds(250);
 
 // The scan whose worker or supervising thread this is, if any: a session destroyed from one of
 // its own threads must not wait for itself.
@@ -54,7 +53,8 @@ std::exception_ptr ReportUntilWorkersEnd(ScanContext& context)
     const auto workersEnded = [&] { return context.RunningWorkers == 0; };
     std::exception_ptr handlerError;
     bool reporting = true;
-    auto due = Clock::now() + ProgressInterval;
+    const auto interval = context.Options.ProgressInterval;
+    auto due = Clock::now() + interval;
     std::unique_lock lock(context.Mutex);
     while (!workersEnded()) {
         if (!reporting || stop.stop_requested()) {
@@ -75,7 +75,7 @@ std::exception_ptr ReportUntilWorkersEnd(ScanContext& context)
             reporting = false;
         }
         lock.lock();
-        due = Clock::now() + ProgressInterval; // 250 ms after the report ended
+        due = Clock::now() + interval; // counted from the end of the report
     }
     return handlerError;
 }

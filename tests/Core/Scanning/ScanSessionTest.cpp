@@ -34,6 +34,14 @@ ScanOptions Workers(int count)
     return options;
 }
 
+// Progress reported every millisecond, so that a periodic report comes at once.
+ScanOptions QuickReports(int workers)
+{
+    ScanOptions options = Workers(workers);
+    options.ProgressInterval = std::chrono::milliseconds(1);
+    return options;
+}
+
 // Records every report; thread-safe.
 struct ReportLog
 {
@@ -376,7 +384,7 @@ TEST(ScanSessionTest, StopWhileQueuedLeavesQueuedDirectoriesPending)
         if (path == "/r/d0")
             gate.Pass();
     };
-    ScanSession session("/r", fs, Workers(1), Volume);
+    ScanSession session("/r", fs, QuickReports(1), Volume);
     ReportLog log;
     log.Watch(session);
     std::stop_source stop;
@@ -385,8 +393,8 @@ TEST(ScanSessionTest, StopWhileQueuedLeavesQueuedDirectoriesPending)
     gate.WaitArrived();
     stop.request_stop();
     const std::size_t reportsAtStop = log.Reports().size();
-    // Long enough for a periodic report to slip in, were the stop not to end them.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // Fifty report intervals for a periodic report to slip in, were the stop not to end them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     gate.Open();
     ASSERT_TRUE(running.WaitFor(std::chrono::minutes(1)));
     const ScanResult result = running.Get();
@@ -444,7 +452,7 @@ TEST(ScanSessionTest, SubscriberJoiningMidScanGetsPeriodicAndFinalReports)
         if (path == "/r/d1")
             gate.Pass();
     };
-    ScanSession session("/r", fs, Workers(1), Volume);
+    ScanSession session("/r", fs, QuickReports(1), Volume);
     auto running = session.RunAsync({});
     gate.WaitArrived();
 
@@ -506,6 +514,67 @@ TEST(ScanSessionTest, UnexpectedErrorsFailTheRunAfterTheOtherWorkersFinish)
         // The other workers went on to the end.
         EXPECT_EQ(fs->Listed().size(), c.listed) << c.name;
     }
+}
+
+// A periodic report whose handler throws ends the reports, the final one included; the workers
+// finish and the run fails with the handler's error.
+TEST(ScanSessionTest, AFailedPeriodicReportEndsTheReportsAndFailsTheRun)
+{
+    auto fs = WideTree(1, 2, 1);
+    Gate gate;
+    fs->BeforeList = [&](const std::string& path) {
+        if (path == "/r/d1")
+            gate.Pass();
+    };
+    ScanSession session("/r", fs, QuickReports(1), Volume);
+    std::atomic<int> reports{0};
+    std::promise<void> failed;
+    session.ProgressChanged.Subscribe([&](const ScanProgress&) {
+        if (reports.fetch_add(1) == 0)
+            failed.set_value();
+        throw std::runtime_error("report failed");
+    });
+    auto running = session.RunAsync({});
+    gate.WaitArrived();
+    failed.get_future().get(); // a periodic report: the worker is held
+    gate.Open();
+
+    ASSERT_TRUE(running.WaitFor(std::chrono::minutes(1)));
+    try {
+        running.Get();
+        ADD_FAILURE() << "the run succeeded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "report failed");
+    }
+    EXPECT_EQ(reports.load(), 1);
+    EXPECT_EQ(fs->Listed().size(), 3u) << "the worker went on to the end";
+}
+
+// An Updated handler that throws stops the listing worker inside the directory it was adding
+// up: that directory stays Scanning, its totals reached the ancestors up to the failing handler,
+// and the run fails with the handler's error.
+TEST(ScanSessionTest, AnUpdatedHandlerThatThrowsLeavesItsDirectoryScanningAndFailsTheRun)
+{
+    auto fs = WideTree(1, 2, 1);
+    ScanSession session("/r", fs, Workers(1), Volume);
+    session.Root()->Updated.Subscribe(
+        [](DirectoryNode&) { throw std::runtime_error("handler failed"); });
+
+    auto running = session.RunAsync({});
+    ASSERT_TRUE(running.WaitFor(std::chrono::minutes(1)));
+    try {
+        running.Get();
+        ADD_FAILURE() << "the run succeeded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "handler failed");
+    }
+    const DirectoryNode& root = *session.Root();
+    EXPECT_EQ(root.State(), ScanState::Complete);
+    EXPECT_EQ(root.FindSubdirectory("d0")->State(), ScanState::Scanning);
+    EXPECT_EQ(root.FindSubdirectory("d0")->TotalBytes(), 100);
+    EXPECT_EQ(root.TotalBytes(), 100);
+    EXPECT_EQ(root.FindSubdirectory("d1")->State(), ScanState::Pending)
+        << "the only worker ended with the error";
 }
 
 TEST(ScanSessionTest, RemovingASubtreeDuringTheScanKeepsTotalsRight)
