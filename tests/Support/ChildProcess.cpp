@@ -10,7 +10,6 @@
 namespace harkel::test {
 namespace {
 
-constexpr uid_t NobodyId = 65534;
 
 void WriteAll(int fd, const std::string& text)
 {
@@ -61,12 +60,12 @@ std::optional<std::string> ChildProcess::Run(const std::function<std::string()>&
     return report;
 }
 
-bool ChildProcess::DropToUnprivilegedUser()
+bool ChildProcess::DropToUnprivilegedUser(uid_t uid)
 {
     if (::geteuid() != 0)
         return true;
-    return ::setgroups(0, nullptr) == 0 && ::setgid(NobodyId) == 0 && ::setuid(NobodyId) == 0 &&
-           ::geteuid() == NobodyId;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(uid) == 0 && ::setuid(uid) == 0 &&
+           ::geteuid() == uid;
 }
 
 bool ChildProcess::MountTmpfsPrivately(const std::string& path)

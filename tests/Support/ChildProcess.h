@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 
 namespace harkel::test {
 
@@ -23,9 +24,10 @@ public:
     // reports "exception: " and the message.
     static std::optional<std::string> Run(const std::function<std::string()>& body);
 
-    // In a child: run on as the user nobody when running as root (as is otherwise). False when
-    // the rights could not be dropped.
-    static bool DropToUnprivilegedUser();
+    // In a child: run on as the user nobody (or as uid) when running as root (as is otherwise).
+    // False when the rights could not be dropped.
+    static constexpr uid_t NobodyId = 65534;
+    static bool DropToUnprivilegedUser(uid_t uid = NobodyId);
 
     // In a child: a private mount namespace with a fresh tmpfs mounted at path. False when the
     // machine refuses (no rights for namespaces or mounts).

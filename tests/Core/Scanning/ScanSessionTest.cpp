@@ -280,8 +280,8 @@ TEST(ScanSessionTest, ClampsTheWorkerCount)
     }
 }
 
-// The threads of user nobody on the whole machine: they count against its process limit.
-std::size_t NobodyThreads()
+// The threads of a user on the whole machine: they count against its process limit.
+std::size_t ThreadsOf(uid_t uid)
 {
     std::size_t count = 0;
     std::error_code ignored;
@@ -294,7 +294,7 @@ std::size_t NobodyThreads()
                     std::istringstream ids(line.substr(4));
                     unsigned real = 0;
                     ids >> real;
-                    count += real == 65534;
+                    count += real == uid;
                     break;
                 }
             }
@@ -304,7 +304,8 @@ std::size_t NobodyThreads()
 }
 
 // A thread the system refuses ends the run as a failure that names it, not the process; the
-// workers that did start are stopped. Runs as user nobody under a process limit, in a child.
+// workers that did start are stopped. Runs in a child as a user of its own, so that no other
+// test's threads count against the process limit.
 TEST(ScanSessionTest, AThreadTheSystemRefusesFailsTheRun)
 {
     if (!test::ChildProcess::CanStartThreads)
@@ -314,10 +315,11 @@ TEST(ScanSessionTest, AThreadTheSystemRefusesFailsTheRun)
     for (const std::size_t allowed : {0u, 2u, 4u}) {
         auto fs = WideTree(2, 3, 1);
         const auto report = test::ChildProcess::Run([&]() -> std::string {
-            if (!test::ChildProcess::DropToUnprivilegedUser() || ::geteuid() == 0)
+            const uid_t user = 3'000'000 + static_cast<uid_t>(::getpid());
+            if (!test::ChildProcess::DropToUnprivilegedUser(user) || ::geteuid() == 0)
                 return "skip";
             // Kernels differ on whether the limit itself may be reached: ask one with a fork.
-            const std::size_t now = NobodyThreads();
+            const std::size_t now = ThreadsOf(user);
             rlimit limit{};
             ::getrlimit(RLIMIT_NPROC, &limit);
             limit.rlim_cur = now; // the hard limit stays, so the soft one can rise again
@@ -348,7 +350,7 @@ TEST(ScanSessionTest, AThreadTheSystemRefusesFailsTheRun)
         });
         ASSERT_TRUE(report) << "the child crashed";
         if (*report == "skip")
-            GTEST_SKIP() << "cannot drop to user nobody with a process limit here";
+            GTEST_SKIP() << "cannot drop to an unprivileged user with a process limit here";
         const std::string expected =
             (allowed == 4 ? std::string("Couldn't start the scan's supervising thread")
                           : "Couldn't start scan worker thread " + std::to_string(allowed)) +

@@ -389,7 +389,10 @@ TEST(MainWindowViewModelDriveStatsTest, OnlyAFileSystemRootHasStatistics)
     ASSERT_TRUE(root);
     EXPECT_GT(root->TotalBytes, 0);
     EXPECT_EQ(root->UsedBytes + root->FreeBytes, root->TotalBytes);
-    EXPECT_EQ(MainWindowViewModel::TryGetDriveStats("//"), root);
+    // Free space may change between two reads on a shared machine; the size does not.
+    const std::optional<DriveStats> doubled = MainWindowViewModel::TryGetDriveStats("//");
+    ASSERT_TRUE(doubled);
+    EXPECT_EQ(doubled->TotalBytes, root->TotalBytes);
 
     test::TempDir temp;
     temp.MakeSymlink("/", "link-to-root");
