@@ -22,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -31,6 +32,8 @@
 #include <QTreeView>
 #include <QWindow>
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 
 namespace harkel::ui {
@@ -139,6 +142,23 @@ MainWindow::MainWindow(Environment environment) : m_environment(std::move(enviro
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    // Closing ends the program. The workers get a second to end after their current directory;
+    // one stuck in a system call (a dead network mount) is never joined: the settings are
+    // written, and the process ends here, without the destructors that would wait for it or
+    // that a thread still probing the desktop could race.
+    const auto* deferred = dynamic_cast<const DeferredPlatformShell*>(m_shell.get());
+    const bool probing = deferred && !deferred->IsReady();
+    if (!m_viewModel->StopScansForExit(std::chrono::seconds(1)) || probing) {
+        m_viewModel->FlushSettings();
+        std::_Exit(0);
+    }
+}
 
 void MainWindow::Wire()
 {

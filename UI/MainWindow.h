@@ -100,6 +100,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Closing never waits long for the scan: see MainWindowViewModel::StopScansForExit.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

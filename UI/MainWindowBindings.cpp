@@ -95,15 +95,16 @@ void MainWindow::BindToolbar()
 void MainWindow::BindBanner()
 {
     ScanIssuesBannerViewModel* banner = m_viewModel->Banner();
-    // The message and the relaunch offer ask the platform shell, whose desktop probes may still
-    // run at start-up: they are read when the banner shows, by which time a scan has run.
-    Binding::OneWay(banner, {ScanIssuesBannerViewModel::IsVisibleProperty}, m_banner, [this, banner] {
-        if (banner->IsVisible()) {
-            m_bannerMessage->setText(banner->Message());
-            m_relaunchButton->setVisible(banner->CanRelaunchElevated());
-        }
-        m_banner->setVisible(banner->IsVisible());
-    });
+    // The message and the relaunch offer change once the platform shell's probes have ended.
+    Binding::OneWay(banner,
+                    {ScanIssuesBannerViewModel::IsVisibleProperty,
+                     ScanIssuesBannerViewModel::MessageProperty,
+                     ScanIssuesBannerViewModel::CanRelaunchElevatedProperty},
+                    m_banner, [this, banner] {
+                        m_bannerMessage->setText(banner->Message());
+                        m_relaunchButton->setVisible(banner->CanRelaunchElevated());
+                        m_banner->setVisible(banner->IsVisible());
+                    });
     Binding::Command(m_relaunchButton, banner->RelaunchElevatedCommand());
     Binding::Command(m_viewIssuesButton, m_viewModel->ShowScanIssuesCommand());
     Binding::Command(m_dismissButton, banner->DismissCommand());

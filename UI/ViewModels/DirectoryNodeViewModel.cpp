@@ -188,11 +188,17 @@ void DirectoryNodeViewModel::Refresh()
 
     // A change of any entry's size shows in this directory's total, so comparing the total
     // keeps the rows live without rebuilding them when nothing moved.
+    // A subdirectory whose listing failed changes neither: its warning mark is counted apart.
     const auto entries =
         static_cast<std::int64_t>(m_node->SubdirectoryCount() + m_node->FileCount());
-    if (entries != m_lastEntryCount || bytes != m_lastListedBytes) {
+    std::int64_t marked = 0;
+    for (const DirectoryNode* child : m_node->Subdirectories())
+        marked += child->Issues() != nullptr ? 1 : 0;
+    if (entries != m_lastEntryCount || bytes != m_lastListedBytes ||
+        marked != m_lastMarkedSubdirectories) {
         m_lastEntryCount = entries;
         m_lastListedBytes = bytes;
+        m_lastMarkedSubdirectories = marked;
         OnPropertyChanged(ListRowsProperty);
     }
 }

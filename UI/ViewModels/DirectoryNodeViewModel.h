@@ -93,9 +93,10 @@ public:
 
     // Re-reads the node: updates the child list when it was made ("Children"), announces the
     // totals and states that changed ("TotalBytes", "TotalItems", "TotalBytesFormatted",
-    // "HasIssues", "State", in that order), and announces "ListRows" when the number of entries
-    // or the total bytes differ from the last time it was announced, so rows are rebuilt with
-    // live sizes but not on every refresh. The first Refresh announces everything.
+    // "HasIssues", "State", in that order), and announces "ListRows" when the number of entries,
+    // the total bytes or the number of subdirectories with issues differ from the last time it
+    // was announced, so rows are rebuilt with live sizes and marks but not on every refresh. The
+    // first Refresh announces everything.
     void Refresh();
     // Refresh of this wrapper, then of every wrapper below whose children were made, top down.
     void RefreshTreeBranch();
@@ -132,6 +133,7 @@ private:
     core::ScanState m_lastState = core::ScanState::Pending;
     std::int64_t m_lastEntryCount = -1;
     std::int64_t m_lastListedBytes = 0;
+    std::int64_t m_lastMarkedSubdirectories = 0; // subdirectories with issues of their own
 };
 
 } // namespace harkel::ui

@@ -85,6 +85,7 @@ MainWindowViewModel::MainWindowViewModel(Services services, QObject* parent)
     m_freeSpaceVisible = m_config.FreeSpaceVisible;
 
     connect(m_listRows, &ListRowsModel::SortChanged, this, &MainWindowViewModel::OnListSortChanged);
+    connect(m_listRows, &ListRowsModel::Loaded, this, &MainWindowViewModel::FollowSelectedRow);
 
     if (m_platform.StartRefreshTimer) {
         try {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Core/Platform/AsyncResult.h"
+#include "Core/Scanning/ScanResult.h"
+#include "UI/Util/SettingsWriter.h"
 #include "UI/Util/UserConfig.h"
 #include "UI/ViewModels/AsyncRelayCommand.h"
 #include "UI/ViewModels/DirectoryNodeViewModel.h"
@@ -13,6 +16,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,6 +62,9 @@ struct MainWindowPlatform
     std::function<std::shared_ptr<const core::IFileSystem>()> CreateRealFileSystem = {};
     // A monotonic clock in milliseconds, for the refresh throttle.
     std::function<std::int64_t()> MonotonicMilliseconds = {};
+    // How long the mount and disk enumeration (with the volume id and the drive statistics) may
+    // take before it counts as failed; a call stuck on a dead network mount is abandoned.
+    std::chrono::milliseconds EnumerationDeadline = std::chrono::seconds(3);
     // The 33 ms refresh timer; tests call TickRefresh themselves.
     bool StartRefreshTimer = true;
 };
@@ -90,9 +97,11 @@ struct MainWindowServices
 // sort; and the commands on the selected item.
 //
 // Threads: UI thread only, except three hand-offs. Mount enumeration, the volume id and the
-// drive statistics (statvfs can hang on a dead network mount) run on the thread pool and are
-// awaited. The root's Updated handler, raised by every worker on every count, only stores an
-// atomic dirty flag; the 33 ms refresh timer (at most every 250 ms during a scan) pulls the
+// drive statistics (statvfs can hang on a dead network mount) run on a thread of their own
+// (never the pool, which the list's row jobs need) and are awaited for at most
+// EnumerationDeadline; a stuck one is abandoned and counts as failed. The root's Updated
+// handler, raised by every worker on every count, only stores an atomic dirty flag; the 33 ms
+// refresh timer (at most every 250 ms during a scan) pulls the
 // changes. Progress reports, raised on the scan's own thread, are posted in order to this
 // object (queued invocations, never one per file or directory) and dropped on arrival when
 // their session has been replaced.
@@ -103,10 +112,12 @@ struct MainWindowServices
 // aliasing pointers into it, so it lives while anything shows it. Destroying this object stops
 // every scan and joins its threads (each worker ends after the directory it is listing), so no
 // handler outlives it; operations still waiting (OpenAsync, the commands) end quietly when they
-// resume.
+// resume. Closing the program must not wait for a worker stuck in a system call: see
+// StopScansForExit.
 //
-// Settings: a copy of UserConfig of its own, replaced by changed copies and saved at once on
-// every change of the panes, their widths, the list's sort or a settings-dialog value.
+// Settings: a copy of UserConfig of its own, replaced by changed copies and saved on every
+// change of the panes, their widths, the list's sort or a settings-dialog value, by a writer
+// thread (the newest record wins); destroying this object finishes a pending save.
 class MainWindowViewModel final : public ViewModelBase
 {
     Q_OBJECT
@@ -179,7 +190,8 @@ public:
     // file-system root only. Fails with the scan's own failure.
     QCoro::Task<> OpenAsync(std::string path, std::shared_ptr<const core::IFileSystem> fileSystem,
                             std::optional<DriveStats> driveStats = std::nullopt);
-    // Stops the running scan, if any; does not wait for its run to end.
+    // Stops the running scan, if any; does not wait for its run to end. When the run has ended,
+    // its status reads "Stopped · " with what it counted.
     QCoro::Task<> StopAsync();
     // The last scan's folder again, on the real disk, with fresh statistics.
     QCoro::Task<> RescanAsync();
@@ -194,6 +206,14 @@ public:
     void TickRefresh(bool force);
     int RefreshThrottleMs() const { return m_refreshThrottleMs; }
     void SetRefreshThrottleMs(int value) { m_refreshThrottleMs = value; }
+
+    // For the end of the program: asks every scan to stop and gives their runs at most the
+    // budget to end. False when a worker (or a mount enumeration) is still stuck: this object
+    // must then not be destroyed, since that joins the workers; end the process instead, after
+    // FlushSettings.
+    bool StopScansForExit(std::chrono::milliseconds budget);
+    // Waits until every settings change so far is written.
+    void FlushSettings();
 
     // Statistics of the file system holding the folder, when the folder is that file system's
     // root (a mount point, or "/"); absent for any other folder and on any failure. May block
@@ -320,6 +340,7 @@ private:
     void PushHistory(const DirectoryNodeViewModel::Ptr& node);
     void Navigate(const std::optional<DirectoryNodeViewModel::Ptr>& entry);
     void SyncListDirectorySelection(const ItemPtr& item);
+    void FollowSelectedRow();
     void SetListRoot(DirectoryNodeViewModel::Ptr value);
     void RebuildListRowsView();
     void OnListSortChanged(int column, Qt::SortOrder order);
@@ -338,6 +359,7 @@ private:
     Platform m_platform;
 
     // Settings.
+    SettingsWriter m_settingsWriter;
     UserConfig m_config;
     std::optional<QString> m_configPath;
     bool m_persistenceEnabled;
@@ -348,9 +370,14 @@ private:
     std::uint64_t m_currentSessionSerial = 0; // 0: none
     std::uint64_t m_progressToken = 0;        // the hand-off's subscription on m_currentSession
     std::uint64_t m_nextSessionSerial = 1;
-    // Sessions whose run has not ended (the current one included); each is released when its
-    // run ends, or joined by the destructor.
-    std::vector<std::shared_ptr<core::ScanSession>> m_runningSessions;
+    // Sessions whose run has not ended (the current one included), with their runs; each is
+    // released when its run ends, or joined by the destructor.
+    struct RunningScan
+    {
+        std::shared_ptr<core::ScanSession> Session;
+        core::AsyncResult<core::ScanResult> Run;
+    };
+    std::vector<RunningScan> m_runningSessions;
     std::shared_ptr<std::stop_source> m_scanCancellation;
     std::optional<std::int64_t> m_driveFreeBytes;
     std::optional<std::int64_t> m_driveTotalBytes;

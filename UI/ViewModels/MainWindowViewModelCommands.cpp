@@ -5,11 +5,14 @@
 #include "UI/ViewModels/FileOpsService.h"
 #include "UI/ViewModels/IClipboard.h"
 #include "UI/ViewModels/IDialogService.h"
+#include "UI/ViewModels/ListRowViewModel.h"
 #include "UI/ViewModels/MainWindowViewModel.h"
 #include "UI/ViewModels/ScanIssuesViewModel.h"
 #include "UI/ViewModels/SettingsViewModel.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace harkel::ui {
 
@@ -31,6 +34,18 @@ bool MainWindowViewModel::IsInsideScanRoot(const std::string& path, const std::s
     }
 }
 
+namespace {
+
+bool IsSameOrBelow(const core::DirectoryNode& node, const core::DirectoryNode& directory)
+{
+    for (const core::DirectoryNode* step = &node; step; step = step->Parent())
+        if (step == &directory)
+            return true;
+    return false;
+}
+
+} // namespace
+
 QCoro::Task<> MainWindowViewModel::DeleteAsync()
 {
     if (!m_fileOps || !m_selectedItem || !m_scanRoot)
@@ -38,7 +53,15 @@ QCoro::Task<> MainWindowViewModel::DeleteAsync()
     const ItemPtr item = m_selectedItem;
     if (!IsInsideScanRoot(item->FullPath(), *m_scanRoot))
         co_return;
-    const bool wasSelectedNode = m_selectedNode && item.get() == m_selectedNode.get();
+    // The directory that goes, from the tree or the list (null for a file), and where the tree's
+    // selection goes when it is that directory or lies below it.
+    NodePtr directory;
+    if (const auto* wrapper = dynamic_cast<const DirectoryNodeViewModel*>(item.get()))
+        directory = wrapper->Node();
+    else if (const auto* row = dynamic_cast<const ListRowViewModel*>(item.get()))
+        directory = row->Node();
+    const NodePtr parent =
+        directory && directory->Parent() ? NodePtr(directory, directory->Parent()) : nullptr;
 
     QPointer<MainWindowViewModel> self(this);
     const std::shared_ptr<FileOpsService> fileOps = m_fileOps;
@@ -47,9 +70,10 @@ QCoro::Task<> MainWindowViewModel::DeleteAsync()
     if (!self || !deleted)
         co_return;
 
-    // The tree's selection was deleted: go to its parent. The sizes follow at the next refresh.
-    if (wasSelectedNode && m_selectedNode && m_selectedNode->Node()->Parent()) {
-        const NodePtr parent(m_selectedNode->Node(), m_selectedNode->Node()->Parent());
+    // The tree's selection (and with it the treemap's outline of a list row's directory) must
+    // not stay on what was deleted: it moves to the deleted directory's parent. The sizes follow
+    // at the next refresh.
+    if (parent && m_selectedNode && IsSameOrBelow(*m_selectedNode->Node(), *directory)) {
         if (DirectoryNodeViewModel::Ptr wrapper = FindWrapperByPath(parent, false)) {
             SetSelectedNode(std::move(wrapper));
             co_return;
@@ -150,12 +174,17 @@ QCoro::Task<> MainWindowViewModel::OpenSettingsAsync()
             return error;
         };
         callbacks.PickThemeFile = [dialogs] { return dialogs->PickThemeFileAsync(); };
-        callbacks.ImportTheme = [themes](const QString& path) {
-            QString name;
-            QString error;
-            if (themes->TryImportTheme(path, name, error))
-                return SettingsViewModel::ImportResult{name, std::nullopt};
-            return SettingsViewModel::ImportResult{std::nullopt, error};
+        // The picked file is read, checked and copied on the pool: it may sit on a dead mount.
+        callbacks.ImportTheme =
+            [themes](QString path) -> QCoro::Task<SettingsViewModel::ImportResult> {
+            QFuture<SettingsViewModel::ImportResult> importing = QtConcurrent::run([themes, path] {
+                QString name;
+                QString error;
+                if (themes->TryImportTheme(path, name, error))
+                    return SettingsViewModel::ImportResult{name, std::nullopt};
+                return SettingsViewModel::ImportResult{std::nullopt, error};
+            });
+            co_return co_await importing;
         };
         callbacks.ListThemes = [themes] { return themes->EnumerateThemes(); };
     }

@@ -76,7 +76,12 @@ void MainWindowViewModel::SaveConfig()
 {
     if (!m_persistenceEnabled)
         return;
-    UserConfig::Save(m_config, m_configPath ? *m_configPath : UserConfig::DefaultConfigPath());
+    m_settingsWriter.Save(m_config, m_configPath ? *m_configPath : UserConfig::DefaultConfigPath());
+}
+
+void MainWindowViewModel::FlushSettings()
+{
+    m_settingsWriter.Flush();
 }
 
 } // namespace harkel::ui

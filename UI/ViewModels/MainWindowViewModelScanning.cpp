@@ -16,11 +16,13 @@
 #include "UI/ViewModels/TreemapViewModel.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroFuture>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <system_error>
+#include <thread>
 
 namespace harkel::ui {
 namespace {
@@ -33,6 +35,44 @@ struct FolderProbe
     std::optional<std::int64_t> VolumeId;
     std::optional<DriveStats> Stats;
 };
+
+// Enumeration threads still running, the abandoned ones included. Never destroyed (trivially
+// destructible), so a thread that comes back late touches live memory.
+std::atomic<int> g_enumerationsRunning{0};
+
+// The answer of work run on a thread of its own, or the fallback once the deadline has passed.
+// A call stuck in the kernel (statvfs on a dead network mount) keeps only its own thread, never
+// one of the pool; when it comes back, its answer is dropped. Work that throws counts as out of
+// time.
+template <typename T>
+QCoro::Task<T> RunWithDeadline(std::function<T()> work, std::chrono::milliseconds deadline,
+                               T fallback)
+{
+    core::AsyncResultSource<T> source;
+    core::AsyncResult<T> answer = source.Result();
+    try {
+        g_enumerationsRunning.fetch_add(1, std::memory_order_relaxed);
+        std::thread([work = std::move(work), source]() mutable {
+            try {
+                source.SetValue(work());
+            } catch (...) {
+                // Left to the deadline.
+            }
+            // Release: what the work did happens before a reader that sees the count drop.
+            g_enumerationsRunning.fetch_sub(1, std::memory_order_release);
+        }).detach();
+    } catch (const std::system_error&) {
+        g_enumerationsRunning.fetch_sub(1, std::memory_order_relaxed);
+        co_return fallback; // no thread to be had: as if it had failed
+    }
+    // Whichever completes the result first wins; the other completion is ignored.
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout,
+                     [source, fallback]() mutable { source.SetValue(std::move(fallback)); });
+    timer.start(deadline);
+    co_return co_await AwaitCore(std::move(answer));
+}
 
 // Resumes the awaiting coroutine from the event loop, after everything posted before.
 QCoro::Task<> NextEventLoopTurn()
@@ -120,10 +160,11 @@ QCoro::Task<> MainWindowViewModel::OpenAsync(std::string path,
     Stop();
 
     // The mounts, the volume id and the statistics each touch the file system, which can hang
-    // on a dead network mount: all on the pool. A failure leaves its part empty. A plan's
-    // synthetic tree has nothing to do with this machine's mount table.
+    // on a dead network mount: all on a thread of their own, for a bounded time. A failure
+    // leaves its part empty. A plan's synthetic tree has nothing to do with this machine's
+    // mount table.
     const bool synthetic = dynamic_cast<const core::PlanFileSystem*>(fileSystem.get()) != nullptr;
-    QFuture<FolderProbe> probing = QtConcurrent::run(
+    std::function<FolderProbe()> probeFolder =
         [path, synthetic, askMounts = m_dialogs != nullptr, readStats = !driveStats,
          createEnumerator = m_platform.CreateMountEnumerator,
          resolveVolumeId = m_platform.ResolveVolumeId, getDriveStats = m_platform.GetDriveStats] {
@@ -150,7 +191,10 @@ QCoro::Task<> MainWindowViewModel::OpenAsync(std::string path,
                 }
             }
             return probe;
-        });
+        };
+    // Out of time: the empty lists and no statistics, as for a failure.
+    QCoro::Task<FolderProbe> probing =
+        RunWithDeadline(std::move(probeFolder), m_platform.EnumerationDeadline, FolderProbe{});
     FolderProbe probe = co_await probing;
     if (!self)
         co_return;
@@ -183,7 +227,7 @@ QCoro::Task<> MainWindowViewModel::OpenAsync(std::string path,
     // A replaced session whose run goes on stays in m_runningSessions until its run ends.
     m_currentSession = session;
     m_currentSessionSerial = serial;
-    m_runningSessions.push_back(session);
+    m_runningSessions.push_back({session, {}});
     // Raised on the session's own thread: only a post. The destructor joins every session
     // before this object goes, so the post never targets a dead receiver.
     m_progressToken =
@@ -211,6 +255,9 @@ QCoro::Task<> MainWindowViewModel::OpenAsync(std::string path,
     std::exception_ptr failure;
     try {
         core::AsyncResult<core::ScanResult> run = session->RunAsync(cancellation->get_token());
+        for (RunningScan& running : m_runningSessions)
+            if (running.Session.get() == sessionId)
+                running.Run = run;
         // This frame must not keep the session: only this object's destructor may end it last,
         // after which nothing of the scan calls back.
         session.reset();
@@ -241,6 +288,29 @@ QCoro::Task<> MainWindowViewModel::OpenAsync(std::string path,
         std::rethrow_exception(failure);
 }
 
+bool MainWindowViewModel::StopScansForExit(std::chrono::milliseconds budget)
+{
+    Stop();
+    // Replaced runs were stopped when they were replaced. Each worker ends after the directory
+    // it is listing; one stuck in a system call does not end at all.
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    bool ended = true;
+    for (const RunningScan& scan : m_runningSessions) {
+        if (!scan.Run.IsValid())
+            continue;
+        const auto left = std::max(deadline - std::chrono::steady_clock::now(),
+                                   std::chrono::steady_clock::duration::zero());
+        ended = scan.Run.WaitFor(left) && ended;
+    }
+    // An enumeration thread that answered in time ends a moment after its answer.
+    while (g_enumerationsRunning.load(std::memory_order_acquire) > 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return ended;
+}
+
 void MainWindowViewModel::UnsubscribeProgress()
 {
     if (m_currentSession && m_progressToken)
@@ -251,7 +321,8 @@ void MainWindowViewModel::UnsubscribeProgress()
 void MainWindowViewModel::ReleaseEndedSession(const core::ScanSession* session)
 {
     // Its threads have ended; a replaced session is freed here (a quick join).
-    std::erase_if(m_runningSessions, [session](const auto& s) { return s.get() == session; });
+    std::erase_if(m_runningSessions,
+                  [session](const RunningScan& s) { return s.Session.get() == session; });
 }
 
 void MainWindowViewModel::OnProgress(std::uint64_t session, const core::ScanProgress& report)
@@ -288,14 +359,17 @@ QCoro::Task<> MainWindowViewModel::OpenDiskAsync()
         co_return;
     QPointer<MainWindowViewModel> self(this);
     const std::shared_ptr<IDialogService> dialogs = m_dialogs;
-    QFuture<std::vector<core::MountInfo>> listing =
-        QtConcurrent::run([createEnumerator = m_platform.CreateMountEnumerator] {
-            try {
-                return createEnumerator()->EnumerateAll();
-            } catch (...) {
-                return std::vector<core::MountInfo>();
-            }
-        });
+    // Out of time or failed: no disks.
+    QCoro::Task<std::vector<core::MountInfo>> listing =
+        RunWithDeadline<std::vector<core::MountInfo>>(
+            [createEnumerator = m_platform.CreateMountEnumerator] {
+                try {
+                    return createEnumerator()->EnumerateAll();
+                } catch (...) {
+                    return std::vector<core::MountInfo>();
+                }
+            },
+            m_platform.EnumerationDeadline, {});
     std::vector<core::MountInfo> disks = co_await listing;
     if (!self)
         co_return;

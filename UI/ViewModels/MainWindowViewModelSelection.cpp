@@ -57,6 +57,24 @@ void MainWindowViewModel::SetSelectedItem(ItemPtr value)
     SyncListDirectorySelection(m_selectedItem);
 }
 
+void MainWindowViewModel::FollowSelectedRow()
+{
+    // A reload of the list made new rows: the selected row becomes the new row of its entry, so
+    // that what the commands, the confirmation and the properties show is live. Nothing else
+    // follows: it is the same entry.
+    const auto* row = dynamic_cast<const ListRowViewModel*>(m_selectedItem.get());
+    if (!row || row->Parent() != m_listRows->Directory())
+        return;
+    const int index = m_listRows->IndexOf(*row);
+    if (index < 0)
+        return;
+    ListRowsModel::RowPtr current = m_listRows->RowAt(index);
+    if (!current || current.get() == row)
+        return;
+    m_selectedItem = std::move(current);
+    OnPropertyChanged(SelectedItemProperty);
+}
+
 bool MainWindowViewModel::SelectedItemIsFile() const
 {
     const auto* row = dynamic_cast<const ListRowViewModel*>(m_selectedItem.get());

@@ -4,6 +4,7 @@
 #include "Core/Platform/IPlatformShell.h"
 #include "Core/Platform/ProcessElevation.h"
 #include "UI/Util/AwaitCore.h"
+#include "UI/Util/DeferredPlatformShell.h"
 
 #include <QPointer>
 
@@ -20,7 +21,15 @@ ScanIssuesBannerViewModel::ScanIssuesBannerViewModel(std::shared_ptr<core::IPlat
       m_dismissCommand(new RelayCommand<>([this] { Dismiss(); }, {}, this)),
       m_relaunchElevatedCommand(
           new AsyncRelayCommand([this] { return RelaunchElevatedAsync(); }, {}, this))
-{}
+{
+    // A shell still probing the desktop answers provisionally: read it again once it is made.
+    if (auto* deferred = dynamic_cast<DeferredPlatformShell*>(m_shell.get())) {
+        connect(deferred, &DeferredPlatformShell::Ready, this, [this] {
+            OnPropertyChanged(MessageProperty);
+            OnPropertyChanged(CanRelaunchElevatedProperty);
+        });
+    }
+}
 
 void ScanIssuesBannerViewModel::SetIsVisible(bool value)
 {

@@ -46,6 +46,8 @@ public:
     bool IsVisible() const { return m_isVisible; }
     void SetIsVisible(bool value);
     bool IsDismissed() const { return m_isDismissed; }
+    // Both ask the shell, which answers at once; a DeferredPlatformShell still being made
+    // answers provisionally, and both are announced again when it is ready.
     QString Message() const;
     bool CanRelaunchElevated() const;
 

@@ -154,13 +154,16 @@ QCoro::Task<> SettingsViewModel::ImportThemeAsync()
     QPointer<SettingsViewModel> self(this);
     QCoro::Task<std::optional<QString>> picking = m_callbacks.PickThemeFile();
     const std::optional<QString> path = co_await picking;
-    if (self && path)
-        self->ImportPicked(*path);
+    if (!self || !path)
+        co_return;
+    QCoro::Task<ImportResult> importing = m_callbacks.ImportTheme(*path);
+    const ImportResult imported = co_await importing;
+    if (self)
+        self->ShowImported(imported);
 }
 
-void SettingsViewModel::ImportPicked(const QString& path)
+void SettingsViewModel::ShowImported(const ImportResult& imported)
 {
-    const ImportResult imported = m_callbacks.ImportTheme(path);
     if (imported.Error) {
         ReportError(QStringLiteral("Couldn't import theme"), *imported.Error);
         return;

@@ -50,8 +50,9 @@ public:
         std::function<std::optional<QString>(DensityPreset preset)> ApplyDensity;
         // Asks for a theme file: its path, or absent.
         std::function<QCoro::Task<std::optional<QString>>()> PickThemeFile;
-        // Copies a theme file into the user's themes.
-        std::function<ImportResult(const QString& path)> ImportTheme;
+        // Copies a theme file into the user's themes. It reads a file the user picked, which
+        // may sit on a slow or dead disk: the task must do that off the UI thread.
+        std::function<QCoro::Task<ImportResult>(const QString& path)> ImportTheme;
         // The themes as they are listed now.
         std::function<QList<ThemeInfo>()> ListThemes;
     };
@@ -99,7 +100,7 @@ public:
 
 private:
     QCoro::Task<> ImportThemeAsync();
-    void ImportPicked(const QString& path);
+    void ShowImported(const ImportResult& imported);
     // Applies the theme; selects and saves it on success, else reports.
     void ApplyTheme(const ThemeInfo& theme);
     void Save(UserConfig config);

@@ -151,6 +151,7 @@ TEST_F(MainWindowEndToEndTest, AUserScansLooksAroundDeletesAndArrangesThePanes)
 
     // The list pane on, saved at once; a row selected; its menu.
     Part<QAbstractButton>("ListPaneToggle")->click();
+    Vm().FlushSettings();
     QFile settings(SettingsPath());
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_TRUE(settings.readAll().contains("\"ListPaneVisible\": true"));
@@ -211,6 +212,7 @@ TEST_F(MainWindowEndToEndTest, AUserScansLooksAroundDeletesAndArrangesThePanes)
 
     // A pane toggled off is in the settings file at once.
     Part<QAbstractButton>("TreemapPaneToggle")->click();
+    Vm().FlushSettings();
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     const QByteArray saved = settings.readAll();
     EXPECT_TRUE(saved.contains("\"MiddlePaneVisible\": false")) << saved.toStdString();

@@ -57,6 +57,12 @@ protected:
         return QString::fromStdString(m_dir.PathString() + "/config/settings.json");
     }
     void WriteConfig(const UserConfig& config) const { UserConfig::Save(config, ConfigPath()); }
+    // The settings file once the view model's writes have reached it.
+    UserConfig SavedConfig() const
+    {
+        Vm().FlushSettings();
+        return UserConfig::Load(ConfigPath());
+    }
 
     MainWindow& Open(std::vector<std::string> arguments = {})
     {
@@ -254,7 +260,7 @@ TEST_F(MainWindowTest, PaneTogglesAndColumnsFollowThePaneFlagsAndAreSaved)
     // Toggling writes the settings at once.
     Button("TreePaneToggle")->click();
     EXPECT_TRUE(Vm().TreePaneVisible());
-    EXPECT_TRUE(UserConfig::Load(ConfigPath()).TreePaneVisible);
+    EXPECT_TRUE(SavedConfig().TreePaneVisible);
     Vm().SetListPaneVisible(true);
     EXPECT_TRUE(Button("ListPaneToggle")->isChecked());
     QTest::qWait(10);
@@ -269,7 +275,7 @@ TEST_F(MainWindowTest, PaneTogglesAndColumnsFollowThePaneFlagsAndAreSaved)
     EXPECT_FALSE(treemap->isVisible());
     EXPECT_EQ(tree->width(), 240);
     EXPECT_GT(list->width(), total - 240 - 20);
-    EXPECT_FALSE(UserConfig::Load(ConfigPath()).MiddlePaneVisible);
+    EXPECT_FALSE(SavedConfig().MiddlePaneVisible);
 
     // The tree alone fills the row; all hidden, the row stays empty.
     Button("ListPaneToggle")->click();
@@ -294,10 +300,10 @@ TEST_F(MainWindowTest, DraggingASplitterSavesThePixelWidthOfItsPane)
     };
     drag(splitter->handle(1), 60);
     EXPECT_EQ(Vm().TreePaneWidth(), 300);
-    EXPECT_EQ(UserConfig::Load(ConfigPath()).TreePaneWidth, 300);
+    EXPECT_EQ(SavedConfig().TreePaneWidth, 300);
     drag(splitter->handle(2), 40);
     EXPECT_EQ(Vm().ListPaneWidth(), 280);
-    EXPECT_EQ(UserConfig::Load(ConfigPath()).ListPaneWidth, 280);
+    EXPECT_EQ(SavedConfig().ListPaneWidth, 280);
 }
 
 TEST_F(MainWindowTest, ListShowsFourColumnsWithoutASideScrollBar)
@@ -317,7 +323,7 @@ TEST_F(MainWindowTest, ListShowsFourColumnsWithoutASideScrollBar)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       {header->sectionViewportPosition(ListRowsModel::SizeColumn) + 10, 5});
     QTest::qWait(10);
-    EXPECT_EQ(UserConfig::Load(ConfigPath()).ListSortColumn, "SizeBytes");
+    EXPECT_EQ(SavedConfig().ListSortColumn, "SizeBytes");
     EXPECT_EQ(Vm().ListRowsView()->SortColumn(), ListRowsModel::SizeColumn);
 }
 

@@ -1,35 +1,105 @@
 #include "UI/Util/DeferredPlatformShell.h"
 
 #include "Support/Qt/FakePlatformShell.h"
+#include "Support/Qt/ViewModelTestSupport.h"
+#include "UI/Util/AwaitCore.h"
 
-#include <gtest/gtest.h>
+#include <QSignalSpy>
+#include <atomic>
 #include <future>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace harkel::ui {
 namespace {
 
-TEST(DeferredPlatformShellTest, ReturnsAtOnceAndHandsCallsOnOnceTheShellIsMade)
+// A shell whose making waits until the test lets it end, as the real one waits for its probes.
+struct Made
 {
-    std::promise<void> probesDone;
-    std::shared_future<void> probes = probesDone.get_future().share();
-    test::FakePlatformShell* made = nullptr;
-    DeferredPlatformShell shell([&] {
-        probes.wait(); // the slow start-up of a real shell
-        auto fake = std::make_unique<test::FakePlatformShell>();
-        fake->Trash = true;
-        made = fake.get();
-        return fake;
-    });
-    EXPECT_EQ(made, nullptr); // constructed while the shell is still being made
+    bool Trash = true;
+    bool NativeProperties = true;
+    bool Elevation = true;
+};
 
-    probesDone.set_value();
+class SlowShell
+{
+public:
+    DeferredPlatformShell::Factory Factory(Made made = {})
+    {
+        return [this, made, probes = m_probes]() -> std::unique_ptr<core::IPlatformShell> {
+            probes.wait();
+            auto fake = std::make_unique<test::FakePlatformShell>();
+            fake->Trash = made.Trash;
+            fake->NativeProperties = made.NativeProperties;
+            fake->Elevation = made.Elevation;
+            m_made = fake.get();
+            return fake;
+        };
+    }
+    void Finish() { m_probesDone.set_value(); }
+    test::FakePlatformShell* MadeShell() const { return m_made; }
+
+private:
+    std::promise<void> m_probesDone;
+    std::shared_future<void> m_probes = m_probesDone.get_future().share();
+    std::atomic<test::FakePlatformShell*> m_made{nullptr};
+};
+
+bool WaitReady(DeferredPlatformShell& shell)
+{
+    return QTest::qWaitFor([&] { return shell.IsReady(); }, 10000);
+}
+
+// Nothing waits for the probes: the questions answer at once, operations asked meanwhile are
+// handed on when the shell is there, and Ready says the answers may have changed.
+TEST(DeferredPlatformShellTest, AnswersAtOnceAndHandsWaitingCallsOnWhenMade)
+{
+    SlowShell slow;
+    DeferredPlatformShell shell(slow.Factory());
+    QSignalSpy ready(&shell, &DeferredPlatformShell::Ready);
     EXPECT_TRUE(shell.SupportsTrash());
     EXPECT_FALSE(shell.SupportsNativeProperties());
+    EXPECT_FALSE(shell.SupportsElevation());
     core::AsyncResult<void> opened = shell.OpenFolderAsync("/data", {});
-    opened.Get();
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->Calls, (std::vector<test::FakePlatformShell::Call>{{"OpenFolder", "/data"}}));
+    core::AsyncResult<bool> relaunched = shell.RelaunchElevated("/data");
+    EXPECT_FALSE(opened.IsReady());
+
+    slow.Finish();
+    ASSERT_TRUE(WaitReady(shell));
+    EXPECT_EQ(ready.count(), 1);
+    EXPECT_TRUE(shell.SupportsNativeProperties());
+    EXPECT_TRUE(shell.SupportsElevation());
+    EXPECT_NO_THROW(test::WaitFor([](core::AsyncResult<void> r) -> QCoro::Task<> {
+        co_await AwaitCore(std::move(r));
+    }(opened)));
+    EXPECT_FALSE(test::WaitFor([](core::AsyncResult<bool> r) -> QCoro::Task<bool> {
+        co_return co_await AwaitCore(std::move(r));
+    }(relaunched)));
+    // Once made, calls go straight through.
+    core::AsyncResult<void> opened2 = shell.OpenFileAsync("/data/f", {});
+    opened2.Wait();
+    EXPECT_EQ(slow.MadeShell()->Calls,
+              (std::vector<test::FakePlatformShell::Call>{{"OpenFolder", "/data"},
+                                                          {"RelaunchElevated", "/data"},
+                                                          {"OpenFile", "/data/f"}}));
+}
+
+// A delete confirmed before the shell was made asked for the trash on the provisional answer;
+// the made shell's own answer decides, as it would have.
+TEST(DeferredPlatformShellTest, ATrashRequestBeforeTheShellIsMadeFollowsTheMadeShell)
+{
+    for (const bool trash : {true, false}) {
+        SlowShell slow;
+        DeferredPlatformShell shell(slow.Factory({.Trash = trash}));
+        core::AsyncResult<void> deleted = shell.DeleteToTrashAsync("/data/old", {});
+        slow.Finish();
+        ASSERT_TRUE(WaitReady(shell));
+        deleted.Wait();
+        EXPECT_EQ(shell.SupportsTrash(), trash);
+        const std::string expected = trash ? "DeleteToTrash" : "DeletePermanent";
+        EXPECT_EQ(slow.MadeShell()->Calls,
+                  (std::vector<test::FakePlatformShell::Call>{{expected, "/data/old"}}));
+    }
 }
 
 TEST(DeferredPlatformShellTest, AShellThatCannotBeMadeFailsEveryCall)
@@ -37,8 +107,24 @@ TEST(DeferredPlatformShellTest, AShellThatCannotBeMadeFailsEveryCall)
     DeferredPlatformShell shell([]() -> std::unique_ptr<core::IPlatformShell> {
         throw std::runtime_error("No IPlatformShell implementation for this system");
     });
-    EXPECT_THROW(shell.SupportsTrash(), std::runtime_error);
+    core::AsyncResult<void> waiting = shell.OpenFileAsync("/data/f", {});
+    ASSERT_TRUE(WaitReady(shell));
+    EXPECT_THROW(waiting.Get(), std::runtime_error);
+    EXPECT_FALSE(shell.SupportsTrash());
+    EXPECT_FALSE(shell.SupportsElevation());
     EXPECT_THROW(shell.OpenFileAsync("/data/f", {}), std::runtime_error);
+}
+
+TEST(DeferredPlatformShellTest, DestroyingItDoesNotWaitForTheProbes)
+{
+    SlowShell slow;
+    {
+        DeferredPlatformShell shell(slow.Factory());
+    }
+    // Still probing here; the making ends on its own, and nothing is told.
+    slow.Finish();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return slow.MadeShell() != nullptr; }, 10000));
+    QCoreApplication::processEvents();
 }
 
 } // namespace

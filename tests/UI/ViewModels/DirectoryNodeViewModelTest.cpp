@@ -210,6 +210,24 @@ TEST(DirectoryNodeViewModelTest, ListRowsAreAnnouncedWhenSizesGrowNotOnlyWhenEnt
     EXPECT_EQ(log.Count("Children"), 0);
 }
 
+// A subdirectory that could not be read adds no bytes and no entry: its mark alone moved.
+TEST(DirectoryNodeViewModelTest, ListRowsAreAnnouncedWhenOnlyASubdirectorysIssueMarkChanged)
+{
+    auto root = MakeRoot();
+    DirectoryNode* sub = root->GetOrAddSubdirectory("sub");
+    DirectoryNodeViewModel wrapper(root);
+    wrapper.Refresh();
+    ASSERT_FALSE(wrapper.ListRows()[0]->HasIssues());
+    test::PropertyLog log(wrapper);
+
+    sub->RecordIssue("/data/sub", true);
+    wrapper.Refresh();
+    EXPECT_EQ(log.Count("ListRows"), 1);
+    EXPECT_TRUE(wrapper.ListRows()[0]->HasIssues());
+    wrapper.Refresh();
+    EXPECT_EQ(log.Count("ListRows"), 1);
+}
+
 TEST(DirectoryNodeViewModelTest, ListRowsPutSubdirectoriesFirstLargestFirstAndStable)
 {
     auto root = MakeRoot();

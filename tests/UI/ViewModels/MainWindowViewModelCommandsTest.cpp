@@ -1,11 +1,20 @@
 // The main view model's commands on the selected item, the scan issues and the settings.
+#include "Core/Model/DirectoryNode.h"
+#include "UI/Theming/ApplicationResources.h"
+#include "UI/Theming/ThemeManager.h"
 #include "UI/ViewModels/MainWindowViewModel.h"
+#include "UI/ViewModels/MainWindowViewModelFixture.h"
+#include "UI/ViewModels/SettingsViewModel.h"
 
+#include <QFile>
 #include <filesystem>
 #include <gtest/gtest.h>
 
 namespace harkel::ui {
 namespace {
+
+using Call = test::FakePlatformShell::Call;
+using Ptr = DirectoryNodeViewModel::Ptr;
 
 TEST(MainWindowViewModelIsInsideScanRootTest, OnlyTheRootAndWhatLiesBelowItAreInside)
 {
@@ -36,6 +45,187 @@ TEST(MainWindowViewModelIsInsideScanRootTest, OnlyTheRootAndWhatLiesBelowItAreIn
     for (const Case& c : cases)
         EXPECT_EQ(MainWindowViewModel::IsInsideScanRoot(c.path, c.root), c.inside)
             << "'" << c.path << "' in '" << c.root << "'";
+}
+
+class MainWindowViewModelCommandsTest : public test::MainWindowViewModelFixture
+{
+protected:
+    void Scanned()
+    {
+        Make();
+        Open();
+    }
+
+    Ptr Wrapper(const std::string& name)
+    {
+        return vm->FindWrapperByPath(
+            MainWindowViewModel::NodePtr(vm->RootNode(), vm->RootNode()->FindSubdirectory(name)),
+            false);
+    }
+
+    void Run(AsyncRelayCommand* command)
+    {
+        ASSERT_TRUE(command->CanExecute());
+        test::FatalErrorCapture failures;
+        command->Execute();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !command->IsRunning(); }, 10000));
+        EXPECT_TRUE(failures.Failures().empty());
+    }
+};
+
+// The tree's selection deleted: the parent is selected and shown everywhere. The same for a
+// directory row that the tree had selected and the treemap outlined: neither stays on the gone
+// directory.
+TEST_F(MainWindowViewModelCommandsTest, DeletingTheSelectedDirectorySelectsItsParent)
+{
+    for (const bool fromList : {false, true}) {
+        Scanned();
+        const Ptr root = vm->RootNodeViewModel();
+        if (fromList) {
+            vm->SetSelectedItem(ListRow("a"));
+            ASSERT_EQ(vm->Treemap()->HighlightedNode(), Wrapper("a")->Node());
+        } else {
+            vm->SetSelectedNode(Wrapper("a"));
+        }
+        Run(vm->DeleteCommand());
+
+        EXPECT_EQ(shell->Calls.back(), (Call{"DeleteToTrash", "/data/a"}));
+        EXPECT_EQ(vm->SelectedNode(), root) << fromList;
+        EXPECT_FALSE(vm->Treemap()->HighlightedNode()) << fromList;
+        EXPECT_EQ(vm->Treemap()->CurrentRoot(), root);
+        EXPECT_EQ(vm->ListRoot(), root);
+        vm->TickRefresh(false);
+        EXPECT_EQ(ListNames(), (QStringList{"mnt", "proc", "c"}));
+        EXPECT_EQ(root->TotalBytes(), 1057);
+    }
+}
+
+// A file row, or a directory the tree does not have selected: the selected item is cleared
+// and the tree stays. A refused confirmation changes nothing.
+TEST_F(MainWindowViewModelCommandsTest, DeletingAnotherItemClearsTheSelectedItem)
+{
+    Scanned();
+    const auto c = ListRow("c");
+    vm->SetSelectedItem(c);
+    dialogs->ConfirmAnswer = false;
+    Run(vm->DeleteCommand());
+    EXPECT_EQ(vm->SelectedItem(), std::static_pointer_cast<ISelectableItem>(c));
+    EXPECT_TRUE(shell->Calls.empty());
+
+    dialogs->ConfirmAnswer = true;
+    Run(vm->DeleteCommand());
+    EXPECT_EQ(shell->Calls, (std::vector<Call>{{"DeleteToTrash", "/data/c"}}));
+    EXPECT_FALSE(vm->SelectedItem());
+    EXPECT_EQ(vm->SelectedNode(), vm->RootNodeViewModel());
+    EXPECT_EQ(dialogs->Confirmations.size(), 2u);
+}
+
+// The root cannot be deleted; nor can an item outside the scanned folder (it says nothing).
+TEST_F(MainWindowViewModelCommandsTest, DeleteActsOnlyInsideTheScanRoot)
+{
+    Scanned();
+    EXPECT_FALSE(vm->DeleteCommand()->CanExecute());
+    auto elsewhere = std::make_shared<core::DirectoryNode>("/etc", nullptr);
+    vm->SetSelectedItem(
+        std::make_shared<ListRowViewModel>("passwd", elsewhere, nullptr, 1, 1, 0, false, false));
+    Run(vm->DeleteCommand());
+    EXPECT_TRUE(dialogs->Confirmations.empty());
+    EXPECT_TRUE(shell->Calls.empty());
+}
+
+// Each item command hands the selected item on; Open file only for a file row.
+TEST_F(MainWindowViewModelCommandsTest, ItemCommandsActOnTheSelectedItem)
+{
+    Scanned();
+    EXPECT_FALSE(vm->OpenFileCommand()->CanExecute());
+    vm->SetSelectedItem(ListRow("c"));
+    Run(vm->OpenFileCommand());
+    Run(vm->OpenFolderCommand());
+    Run(vm->PropertiesCommand()); // no native window: the program's own
+    Run(vm->CopyPathCommand());
+    EXPECT_EQ(shell->Calls,
+              (std::vector<Call>{{"OpenFile", "/data/c"}, {"OpenFolder", "/data/c"}}));
+    ASSERT_EQ(dialogs->Properties.size(), 1u);
+    EXPECT_EQ(dialogs->Properties[0].FullPath(), "/data/c");
+    EXPECT_EQ(clipboard->Texts, QStringList{"/data/c"});
+
+    vm->SetSelectedItem(ListRow("a"));
+    EXPECT_FALSE(vm->OpenFileCommand()->CanExecute());
+    EXPECT_TRUE(vm->OpenFolderCommand()->CanExecute());
+    vm->SetSelectedItem(nullptr);
+    for (AsyncRelayCommand* command : {vm->DeleteCommand(), vm->OpenFolderCommand(),
+                                       vm->PropertiesCommand(), vm->CopyPathCommand()})
+        EXPECT_FALSE(command->CanExecute());
+}
+
+TEST_F(MainWindowViewModelCommandsTest, TheScanIssuesShowTheCurrentScansIssues)
+{
+    Make();
+    Run(vm->ShowScanIssuesCommand()); // no scan yet: nothing
+    EXPECT_TRUE(dialogs->ScanIssues.empty());
+    fs->Fail("/data/a/b", core::FileSystemError::Kind::AccessDenied);
+    Open();
+    Run(vm->ShowScanIssuesCommand());
+    ASSERT_EQ(dialogs->ScanIssues.size(), 1u);
+    EXPECT_EQ(dialogs->ScanIssues[0].BuildCopyText(),
+              QStringLiteral("/data/a/b\tPermission denied"));
+}
+
+// Without a theme manager: only the configured theme is listed, nothing is applied, and a
+// changed setting still reaches the view model's copy and the file.
+TEST_F(MainWindowViewModelCommandsTest, TheSettingsDialogWithoutAThemeManager)
+{
+    Make(UserConfig{}.WithThemeName(QStringLiteral("Night")));
+    dialogs->WhileSettingsOpen = [](SettingsViewModel& settings) {
+        settings.SetSelectedDensity(DensityPreset::Compact);
+        settings.SetWorkerCountText(QStringLiteral("3"));
+    };
+    Run(vm->OpenSettingsCommand());
+    ASSERT_EQ(dialogs->Settings.size(), 1u);
+    const SettingsViewModel& settings = *dialogs->Settings[0];
+    ASSERT_EQ(settings.Themes().size(), 1);
+    EXPECT_EQ(settings.Themes()[0].Name, QStringLiteral("Night"));
+    EXPECT_TRUE(settings.Themes()[0].IsBundled);
+    EXPECT_FALSE(settings.ImportThemeCommand()->CanExecute());
+    EXPECT_EQ(vm->Config().WorkerCountOverride, 3);
+    EXPECT_EQ(vm->Config().DensityPreset, QStringLiteral("Compact"));
+    EXPECT_TRUE(dialogs->Errors.empty());
+    vm->FlushSettings();
+    EXPECT_EQ(UserConfig::Load(configPath).WorkerCountOverride, 3);
+
+    // Without dialogs there is no settings dialog.
+    Make({}, false);
+    EXPECT_FALSE(vm->OpenSettingsCommand()->CanExecute());
+}
+
+// With a theme manager: themes apply through it, and an imported theme file (read on the
+// pool) is copied, listed and selected.
+TEST_F(MainWindowViewModelCommandsTest, TheSettingsDialogWithAThemeManager)
+{
+    ApplicationResources resources;
+    ThemeManager manager(resources, QString::fromStdString((temp.Path() / "themes").string()));
+    themes = &manager;
+    const std::string source =
+        temp.WriteFile("in/Night.axaml", "<ResourceDictionary xmlns=\"urn:harkel:theme\" "
+                                         "xmlns:x=\"http://schemas.microsoft.com/winfx/2006/xaml\">"
+                                         "<Color x:Key=\"C\">#000</Color></ResourceDictionary>")
+            .string();
+    dialogs->PickThemeFileAnswer = QString::fromStdString(source);
+    Make();
+    dialogs->WhileSettingsOpen = [](SettingsViewModel& settings) {
+        settings.SetSelectedTheme(settings.Themes()[1]);
+    };
+    Run(vm->OpenSettingsCommand());
+    SettingsViewModel& settings = *dialogs->Settings.at(0);
+    EXPECT_EQ(manager.CurrentThemeName(), settings.Themes()[1].Name);
+    EXPECT_EQ(vm->Config().ThemeName, settings.Themes()[1].Name);
+
+    Run(settings.ImportThemeCommand());
+    EXPECT_EQ(manager.CurrentThemeName(), QStringLiteral("Night"));
+    EXPECT_EQ(vm->Config().ThemeName, QStringLiteral("Night"));
+    EXPECT_TRUE(
+        QFile::exists(QString::fromStdString((temp.Path() / "themes/Night.axaml").string())));
+    EXPECT_TRUE(dialogs->Errors.empty());
 }
 
 } // namespace

@@ -164,6 +164,7 @@ protected:
             .Dialogs = dialogService,
             .Shell = withShell ? shell : nullptr,
             .ExitAction = [this] { ++exits; },
+            .Themes = themes,
             .Platform = Platform(),
         });
     }
@@ -247,6 +248,7 @@ protected:
     std::int64_t clock = 1000;
     int exits = 0;
     bool withShell = true;
+    ui::ThemeManager* themes = nullptr; // given to Make
     Gate gate;
     std::unique_ptr<ui::MainWindowViewModel> vm;
 };

@@ -8,6 +8,7 @@
 #include "UI/ViewModels/ScanIssuesBannerViewModel.h"
 
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <filesystem>
 #include <thread>
 
@@ -94,6 +95,9 @@ TEST_F(MainWindowViewModelTest, CancellingTheMountChoiceLeavesThePreviousScanSto
     EXPECT_EQ(vm->RootNodeViewModel(), firstRoot);
     gate.Open();
     test::WaitFor(std::move(first));
+    // The stopped scan says so (it counted /data's own file before it stopped).
+    EXPECT_EQ(vm->Progress()->StatusText(), QStringLiteral("Stopped · 50.0 B across 1 items"));
+    EXPECT_FALSE(vm->Progress()->IsScanning());
 }
 
 TEST_F(MainWindowViewModelTest, WithoutDialogsNoMountIsAskedForButPseudoMountsStayOut)
@@ -167,6 +171,9 @@ TEST_F(MainWindowViewModelTest, StopEndsTheRunAndKeepsTheTree)
     test::WaitFor(std::move(run));
     EXPECT_EQ(vm->CurrentSession()->Root(), vm->RootNode());
     EXPECT_TRUE(vm->RootNodeViewModel());
+    // Its last report still counted queued directories: the status must not keep scanning.
+    EXPECT_EQ(vm->Progress()->StatusText(), QStringLiteral("Stopped · 50.0 B across 1 items"));
+    EXPECT_FALSE(vm->Progress()->IsScanning());
 
     // Stop without a scan only announces the two commands.
     test::WaitFor(vm->StopAsync());
@@ -327,6 +334,7 @@ TEST_F(MainWindowViewModelTest, ARefreshCarriesTheLiveTreeIntoTheWrappersAndTheL
 {
     Make();
     Open();
+    vm->SetSelectedItem(ListRow("a"));
     const auto a = Child(vm->RootNodeViewModel(), "a");
     test::PropertyLog log(*a);
     ASSERT_TRUE(vm->RootNode()->FindSubdirectory("a")->TryAddFile({"new", 1000, 0}));
@@ -335,6 +343,10 @@ TEST_F(MainWindowViewModelTest, ARefreshCarriesTheLiveTreeIntoTheWrappersAndTheL
     EXPECT_EQ(log.Count(QStringLiteral("TotalBytes")), 1);
     EXPECT_EQ(ListRow("a")->SizeBytes(), 1300);
     EXPECT_EQ(ListNames().front(), QStringLiteral("a"));
+    // The selected row follows its entry into the new list: the commands see the live size.
+    EXPECT_EQ(vm->SelectedItem(), std::static_pointer_cast<ISelectableItem>(ListRow("a")));
+    EXPECT_EQ(vm->SelectedItem()->SizeBytes(), 1300);
+    EXPECT_EQ(vm->SelectedNode(), a);
 }
 
 TEST_F(MainWindowViewModelTest, ThePermissionBannerFollowsTheScansReports)
@@ -381,6 +393,82 @@ TEST_F(MainWindowViewModelTest, DestroyingTheViewModelDuringAScanIsSafe)
         done = true;
     }(std::move(run), finished);
     EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
+}
+
+// A mount table or disk list that does not answer (a dead network mount) counts as failed
+// after the deadline, and holds no thread of the pool meanwhile.
+TEST_F(MainWindowViewModelTest, AStuckEnumerationIsAbandonedAtTheDeadline)
+{
+    class StuckMounts final : public core::IMountEnumerator
+    {
+    public:
+        explicit StuckMounts(std::shared_ptr<test::Gate> gate) : m_gate(std::move(gate)) {}
+        std::vector<core::MountInfo> EnumerateUnder(const std::string&) const override
+        {
+            m_gate->Pass();
+            return {Mount("/data/mnt")};
+        }
+        std::vector<std::string> EnumerateAutoExcludedUnder(const std::string&) const override
+        {
+            return {"/data/proc"};
+        }
+        std::vector<core::MountInfo> EnumerateAll() const override
+        {
+            m_gate->Pass();
+            return {Mount("/")};
+        }
+
+    private:
+        std::shared_ptr<test::Gate> m_gate;
+    };
+    auto stuck = std::make_shared<test::Gate>();
+    MainWindowPlatform platform = Platform();
+    platform.CreateMountEnumerator = [stuck] { return std::make_unique<StuckMounts>(stuck); };
+    platform.EnumerationDeadline = std::chrono::milliseconds(200);
+    vm = std::make_unique<MainWindowViewModel>(MainWindowViewModel::Services{
+        .Config = UserConfig{}, .Dialogs = dialogs, .Platform = platform});
+    // The abandoned threads come back once released, before the fixture goes.
+    struct Release
+    {
+        test::Gate& gate;
+        MainWindowViewModel& model;
+        ~Release()
+        {
+            gate.Open();
+            EXPECT_TRUE(model.StopScansForExit(std::chrono::seconds(10)));
+        }
+    } release{*stuck, *vm};
+
+    QCoro::Task<> opening = vm->OpenAsync("/data", fs);
+    stuck->WaitArrived();
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    test::WaitFor(std::move(opening));
+    EXPECT_TRUE(dialogs->MountSelections.empty());
+    EXPECT_TRUE(vm->CurrentSession()->Options().ExcludedMountPaths.empty());
+    EXPECT_EQ(vm->RootNode()->TotalBytes(), 1357);
+
+    test::WaitFor(vm->OpenDiskAsync());
+    EXPECT_EQ(dialogs->Errors.size(), 1u);
+    EXPECT_TRUE(dialogs->DiskPicks.empty());
+    // Still stuck: closing the program must not wait for it.
+    EXPECT_FALSE(vm->StopScansForExit(std::chrono::milliseconds(0)));
+}
+
+// Closing the program: a scan that ends within the budget lets the view model go as usual; a
+// worker stuck in a listing makes the close give up on it at the budget.
+TEST_F(MainWindowViewModelTest, StoppingForExitWaitsForTheWorkersAtMostTheBudget)
+{
+    Make();
+    Open();
+    EXPECT_TRUE(vm->StopScansForExit(std::chrono::seconds(1)));
+
+    QCoro::Task<> run = OpenHeld();
+    gate.WaitArrived();
+    EXPECT_FALSE(vm->StopScansForExit(std::chrono::milliseconds(50)));
+    EXPECT_FALSE(vm->IsScanRunning());
+    gate.Open();
+    EXPECT_TRUE(vm->StopScansForExit(std::chrono::seconds(10)));
+    test::WaitFor(std::move(run));
 }
 
 TEST(MainWindowViewModelDriveStatsTest, OnlyAFileSystemRootHasStatistics)

@@ -3,8 +3,10 @@
 #include "Core/Model/ScanProgress.h"
 #include "Core/Platform/IPlatformShell.h"
 #include "Support/Qt/ViewModelTestSupport.h"
+#include "UI/Util/DeferredPlatformShell.h"
 
 #include <QTest>
+#include <future>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
@@ -141,6 +143,29 @@ TEST(ScanIssuesBannerViewModelTest, MessageAndElevationFollowTheShell)
     EXPECT_FALSE(noShell.model.CanRelaunchElevated());
     noShell.model.NotifyProgress(Denied());
     EXPECT_TRUE(noShell.model.IsVisible());
+}
+
+// The window must not wait for the shell's probes: until the shell is made the banner answers
+// provisionally, then announces its message and offer again.
+TEST(ScanIssuesBannerViewModelTest, ADeferredShellIsReadAgainWhenItIsMade)
+{
+    std::promise<void> probesDone;
+    std::shared_future<void> probes = probesDone.get_future().share();
+    auto shell = std::make_shared<DeferredPlatformShell>([probes] {
+        probes.wait();
+        return std::make_unique<FakeShell>(true);
+    });
+    ScanIssuesBannerViewModel banner(
+        shell, [] { return std::nullopt; }, [] {});
+    EXPECT_FALSE(banner.CanRelaunchElevated());
+    test::PropertyLog log(banner);
+
+    probesDone.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->IsReady(); }, 10000));
+    EXPECT_EQ(log.Names(), (QStringList{"Message", "CanRelaunchElevated"}));
+    EXPECT_TRUE(banner.CanRelaunchElevated());
+    EXPECT_EQ(banner.Message(),
+              QStringLiteral("Some items can't be read. Relaunch as administrator?"));
 }
 
 TEST(ScanIssuesBannerViewModelTest, ASuccessfulRelaunchEndsThisProgram)

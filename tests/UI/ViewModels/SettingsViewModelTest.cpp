@@ -46,9 +46,10 @@ protected:
         };
         if (withImport) {
             callbacks.PickThemeFile = [d = dialogs] { return d->PickThemeFileAsync(); };
-            callbacks.ImportTheme = [this](const QString& path) {
+            callbacks.ImportTheme =
+                [this](QString path) -> QCoro::Task<SettingsViewModel::ImportResult> {
                 imported.append(path);
-                return importResult;
+                co_return importResult;
             };
             callbacks.ListThemes = [this] { return themes; };
         }
