@@ -5,7 +5,9 @@
 #include "Support/Qt/FakeClipboard.h"
 #include "Support/Qt/FakeDialogService.h"
 #include "Support/Qt/FakePlatformShell.h"
+#include "Support/FakeFileSystem.h"
 #include "Support/Qt/QtPrinting.h"
+#include "Support/ScanTestHelpers.h"
 #include "Support/TempDir.h"
 #include "UI/BreadcrumbBar.h"
 #include "UI/Controls/TreemapControl.h"
@@ -504,6 +506,28 @@ TEST_F(MainWindowTest, TreemapSecondaryClickSelectsWhatTheMenuActsOn)
     treemap->ZoomAt(QPointF(treemap->rect().center()), 4);
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     EXPECT_EQ(treemap->Viewport().Zoom(), 1);
+}
+
+// Closing with a worker stuck in a listing (a dead network mount) ends the process after about
+// a second instead of joining it, and a settings change still pending is written first.
+TEST_F(MainWindowTest, ClosingDuringAStuckScanEndsTheProcessWithoutJoiningIt)
+{
+    const auto child = [this] {
+        Open();
+        auto fs = std::make_shared<test::FakeFileSystem>();
+        fs->AddFile("/held/f", 1);
+        test::Gate stuck; // never opened
+        fs->BeforeList = [&stuck](const std::string&) { stuck.Pass(); };
+        QCoro::Task<> scan = Vm().OpenAsync("/held", fs);
+        if (!QTest::qWaitFor([&] { return Vm().IsScanRunning(); }, 20000))
+            std::_Exit(2);
+        stuck.WaitArrived();
+        Vm().SetListPaneVisible(true);
+        m_window->close();
+        std::_Exit(3); // the close came back: it would have joined the worker at exit
+    };
+    EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(UserConfig::Load(ConfigPath()).ListPaneVisible);
 }
 
 TEST_F(MainWindowTest, FindPartNamesTheMissingPart)

@@ -370,6 +370,23 @@ TEST_F(MainWindowViewModelTest, ThePermissionBannerFollowsTheScansReports)
     EXPECT_FALSE(vm->Banner()->IsVisible());
 }
 
+// A run that fails (not by a stop) ends like any other, then fails OpenAsync with its error.
+TEST_F(MainWindowViewModelTest, AFailedRunFinishesThenFailsOpen)
+{
+    fs->Throw("/data/a", [] { throw std::runtime_error("boom"); });
+    Make();
+    try {
+        Open();
+        ADD_FAILURE() << "OpenAsync did not fail";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "boom");
+    }
+    EXPECT_FALSE(vm->IsScanRunning());
+    EXPECT_FALSE(vm->StopCommand()->CanExecute());
+    EXPECT_FALSE(vm->Progress()->IsScanning());
+    EXPECT_EQ(vm->ScanRoot(), "/data");
+}
+
 // Destroyed mid-scan: the destructor stops and joins the scan; the reports still queued and
 // the suspended OpenAsync end without touching the dead view model.
 TEST_F(MainWindowViewModelTest, DestroyingTheViewModelDuringAScanIsSafe)
