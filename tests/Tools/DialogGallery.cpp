@@ -113,12 +113,13 @@ QCoro::Task<> Show(IDialogService& dialogs, const QString& which, ThemeManager& 
             return dialogs.ShowErrorAsync(title, message);
         };
         callbacks.PickThemeFile = [&dialogs] { return dialogs.PickThemeFileAsync(); };
-        callbacks.ImportTheme = [&themes](const QString& path) {
+        callbacks.ImportTheme =
+            [&themes](QString path) -> QCoro::Task<SettingsViewModel::ImportResult> {
             QString name;
             QString error;
             if (themes.TryImportTheme(path, name, error))
-                return SettingsViewModel::ImportResult{name, std::nullopt};
-            return SettingsViewModel::ImportResult{std::nullopt, error};
+                co_return SettingsViewModel::ImportResult{name, std::nullopt};
+            co_return SettingsViewModel::ImportResult{std::nullopt, error};
         };
         callbacks.ListThemes = [&themes] { return themes.EnumerateThemes(); };
         UserConfig config = UserConfig{}

@@ -46,9 +46,9 @@ protected:
         callbacks.PickThemeFile = [this]() -> QCoro::Task<std::optional<QString>> {
             co_return m_picked;
         };
-        callbacks.ImportTheme = [this](const QString&) {
+        callbacks.ImportTheme = [this](QString) -> QCoro::Task<SettingsViewModel::ImportResult> {
             m_themes.append(Bundled(QStringLiteral("Ocean")));
-            return SettingsViewModel::ImportResult{QStringLiteral("Ocean"), std::nullopt};
+            co_return SettingsViewModel::ImportResult{QStringLiteral("Ocean"), std::nullopt};
         };
         callbacks.ListThemes = [this] { return m_themes; };
         m_viewModel =
