@@ -29,8 +29,7 @@ DensityPreset ConfiguredDensity(const UserConfig& config)
 App::App()
     : App(ApplicationResources::Instance(), UserConfig::DefaultConfigPath(),
           harkel::ui::ThemeManager::DefaultUserThemesDirectory())
-{
-}
+{}
 
 App::App(ApplicationResources& resources, QString configPath, QString userThemesDirectory)
     : m_resources(resources), m_configPath(std::move(configPath)),
@@ -45,7 +44,10 @@ App::~App()
         g_current = m_previous;
 }
 
-App* App::Current() { return g_current; }
+App* App::Current()
+{
+    return g_current;
+}
 
 void App::Initialize()
 {

@@ -52,9 +52,8 @@ void BreadcrumbBar::SetSegments(const std::vector<BreadcrumbSegment>& segments)
         StyleClass::Add(button, StyleClass::SmallButton);
         StyleClass::Add(button, StyleClass::FlatButton);
         if (m_command) {
-            Binding::Command(button, m_command, [node = segment.Node] {
-                return QVariant::fromValue(node);
-            });
+            Binding::Command(button, m_command,
+                             [node = segment.Node] { return QVariant::fromValue(node); });
         }
         m_layout->addWidget(button);
         auto* separator = new QLabel(QStringLiteral("\u203A"), m_row);

@@ -184,8 +184,8 @@ Icons::PathGeometry Icons::ParsePathMarkup(const QString& markup)
 
 QByteArray Icons::SvgDocument(const PathGeometry& geometry, const QColor& fill)
 {
-    const QString rule =
-        geometry.FillRule == Qt::WindingFill ? QStringLiteral("nonzero") : QStringLiteral("evenodd");
+    const QString rule = geometry.FillRule == Qt::WindingFill ? QStringLiteral("nonzero")
+                                                              : QStringLiteral("evenodd");
     const QString svg =
         QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" "
                        "viewBox=\"0 0 24 24\"><path id=\"icon\" fill=\"%1\" fill-opacity=\"%2\" "

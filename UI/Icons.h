@@ -18,8 +18,8 @@ namespace harkel::ui {
 // An icon draws its path scaled uniformly so that the path's bounds fill the requested size,
 // centred, the way toolbar path icons show. Without a fixed colour it paints in the application
 // palette's button text colour at the time it is drawn (the disabled group's when disabled, the
-// highlighted text colour when selected or checked), so it follows a theme change. Pixmaps are cached per
-// path, size and colour.
+// highlighted text colour when selected or checked), so it follows a theme change. Pixmaps are
+// cached per path, size and colour.
 //
 // UI thread only.
 class Icons

@@ -31,7 +31,6 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QWindow>
-
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -100,8 +99,7 @@ MainWindow::MainWindow(Environment environment) : m_environment(std::move(enviro
     BuildLayout();
 
     // 2. The platform shell; its desktop probes run on a thread of their own.
-    m_shell = m_environment.Shell ? m_environment.Shell
-                                  : std::make_shared<DeferredPlatformShell>();
+    m_shell = m_environment.Shell ? m_environment.Shell : std::make_shared<DeferredPlatformShell>();
     // 3. The dialogs.
     m_dialogs =
         m_environment.Dialogs ? m_environment.Dialogs : std::make_shared<QtDialogService>(this);
@@ -188,13 +186,13 @@ void MainWindow::Wire()
             m_viewModel->NavigateForward();
     });
 
-    auto* treemap =
-        FindPart<TreemapControl>(this, "TreemapControl", QStringLiteral("TreemapHost"));
-    auto* resetZoom =
-        FindPart<QAbstractButton>(this, "Button", QStringLiteral("ResetZoomButton"));
+    auto* treemap = FindPart<TreemapControl>(this, "TreemapControl", QStringLiteral("TreemapHost"));
+    auto* resetZoom = FindPart<QAbstractButton>(this, "Button", QStringLiteral("ResetZoomButton"));
     connect(resetZoom, &QAbstractButton::clicked, treemap, &TreemapControl::ResetZoom);
     connect(m_resetZoomKey, &QAction::triggered, treemap, &TreemapControl::ResetZoom);
-    treemap->TileSecondaryClicked = [this](const TreemapTile* tile) { OnTileSecondaryClicked(tile); };
+    treemap->TileSecondaryClicked = [this](const TreemapTile* tile) {
+        OnTileSecondaryClicked(tile);
+    };
     connect(treemap, &QWidget::customContextMenuRequested, this,
             [this, treemap](const QPoint& position) { ShowItemContextMenu(treemap, position); });
 
@@ -296,9 +294,9 @@ void MainWindow::OnTileSecondaryClicked(const TreemapTile* tile)
     }
     if (tile && tiles && tile->Kind == TileKind::File && tile->Parent) {
         // A row of its own for the menu's commands; the list does not show it.
-        m_viewModel->SetSelectedItem(std::make_shared<ListRowViewModel>(
-            tile->RawName, tiles->Share(tile->Parent), nullptr, tile->SizeBytes, 0, 0.0, false,
-            false));
+        m_viewModel->SetSelectedItem(
+            std::make_shared<ListRowViewModel>(tile->RawName, tiles->Share(tile->Parent), nullptr,
+                                               tile->SizeBytes, 0, 0.0, false, false));
         return;
     }
     m_viewModel->SetSelectedItem(nullptr);
@@ -310,8 +308,8 @@ void MainWindow::ShowItemContextMenu(QWidget* view, const QPoint& position)
     auto* itemView = qobject_cast<QAbstractItemView*>(view);
     if (itemView && !itemView->indexAt(position).isValid())
         return;
-    const QPoint global = itemView ? itemView->viewport()->mapToGlobal(position)
-                                   : view->mapToGlobal(position);
+    const QPoint global =
+        itemView ? itemView->viewport()->mapToGlobal(position) : view->mapToGlobal(position);
     m_itemContextMenu->popup(global);
 }
 

@@ -84,7 +84,8 @@ public:
     // The first argument that does not begin with '-' and names an existing directory, made
     // absolute (relative to the working directory, "." and ".." resolved); absent when none does.
     // The bytes of the argument are kept: a name that is not UTF-8 is found as it was given.
-    static std::optional<std::string> ResolveInitialFolder(const std::vector<std::string>& arguments);
+    static std::optional<std::string>
+    ResolveInitialFolder(const std::vector<std::string>& arguments);
 
     // A named part of the window, of its type; throws std::logic_error "<kind> '<name>' not
     // found in window" when there is none (kind: the part's role, such as "TreeView").

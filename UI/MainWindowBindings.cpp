@@ -38,8 +38,7 @@ constexpr int ProgressSteps = 1000;
 
 // A two-way flag: the toggle follows the view model, and the view model takes the toggle's.
 void BindToggle(QAbstractButton* toggle, MainWindowViewModel* viewModel, const QString& name,
-                bool (MainWindowViewModel::*get)() const,
-                void (MainWindowViewModel::*set)(bool))
+                bool (MainWindowViewModel::*get)() const, void (MainWindowViewModel::*set)(bool))
 {
     Binding::OneWay(viewModel, {name}, toggle,
                     [toggle, viewModel, get] { toggle->setChecked((viewModel->*get)()); });
@@ -83,8 +82,7 @@ void MainWindow::BindToolbar()
     BindToggle(button("TreePaneToggle"), vm, MainWindowViewModel::TreePaneVisibleProperty,
                &MainWindowViewModel::TreePaneVisible, &MainWindowViewModel::SetTreePaneVisible);
     BindToggle(button("TreemapPaneToggle"), vm, MainWindowViewModel::MiddlePaneVisibleProperty,
-               &MainWindowViewModel::MiddlePaneVisible,
-               &MainWindowViewModel::SetMiddlePaneVisible);
+               &MainWindowViewModel::MiddlePaneVisible, &MainWindowViewModel::SetMiddlePaneVisible);
     BindToggle(button("ListPaneToggle"), vm, MainWindowViewModel::ListPaneVisibleProperty,
                &MainWindowViewModel::ListPaneVisible, &MainWindowViewModel::SetListPaneVisible);
     BindToggle(m_freeSpaceToggle, vm, MainWindowViewModel::FreeSpaceVisibleProperty,
@@ -112,23 +110,27 @@ void MainWindow::BindBanner()
 
 void MainWindow::BindPanes()
 {
-    Binding::OneWay(m_viewModel,
-                    {MainWindowViewModel::TreePaneVisibleProperty, MainWindowViewModel::MiddlePaneVisibleProperty,
-                     MainWindowViewModel::ListPaneVisibleProperty, MainWindowViewModel::TreeColumnWidthProperty,
-                     MainWindowViewModel::TreeSplitterVisibleProperty, MainWindowViewModel::TreeSplitterWidthProperty,
-                     MainWindowViewModel::MiddleColumnWidthProperty, MainWindowViewModel::ListSplitterVisibleProperty,
-                     MainWindowViewModel::ListSplitterWidthProperty, MainWindowViewModel::ListColumnWidthProperty,
-                     MainWindowViewModel::ListPaneColumnProperty},
-                    m_contentColumns, [this] { ApplyColumnWidths(); });
+    Binding::OneWay(
+        m_viewModel,
+        {MainWindowViewModel::TreePaneVisibleProperty,
+         MainWindowViewModel::MiddlePaneVisibleProperty,
+         MainWindowViewModel::ListPaneVisibleProperty, MainWindowViewModel::TreeColumnWidthProperty,
+         MainWindowViewModel::TreeSplitterVisibleProperty,
+         MainWindowViewModel::TreeSplitterWidthProperty,
+         MainWindowViewModel::MiddleColumnWidthProperty,
+         MainWindowViewModel::ListSplitterVisibleProperty,
+         MainWindowViewModel::ListSplitterWidthProperty,
+         MainWindowViewModel::ListColumnWidthProperty, MainWindowViewModel::ListPaneColumnProperty},
+        m_contentColumns, [this] { ApplyColumnWidths(); });
 
     TreemapViewModel* treemap = m_viewModel->Treemap();
     m_treemap->SetViewModel(treemap);
     m_breadcrumb->SetCommand(treemap->DrillToCommand());
     Binding::OneWay(treemap, {TreemapViewModel::BreadcrumbSegmentsProperty}, m_breadcrumb,
                     [this, treemap] { m_breadcrumb->SetSegments(treemap->BreadcrumbSegments()); });
-    Binding::OneWay(treemap, {TreemapViewModel::CurrentRootProperty}, m_breadcrumb, [this, treemap] {
-        m_breadcrumb->setVisible(treemap->CurrentRoot() != nullptr);
-    });
+    Binding::OneWay(
+        treemap, {TreemapViewModel::CurrentRootProperty}, m_breadcrumb,
+        [this, treemap] { m_breadcrumb->setVisible(treemap->CurrentRoot() != nullptr); });
     Binding::OneWay(m_viewModel, {MainWindowViewModel::RootNodeProperty}, m_emptyHint,
                     [this] { m_emptyHint->setVisible(m_viewModel->RootNode() == nullptr); });
 }
@@ -161,8 +163,7 @@ void MainWindow::ApplyColumnWidths()
     const int treeWidth = tree.IsStar() ? 0 : Pixels(tree.Value);
     const int listWidth = list.IsStar() ? 0 : Pixels(list.Value);
     const int rest = std::max(total - treeWidth - listWidth, 1);
-    m_contentColumns->setSizes({tree.IsStar() ? rest : treeWidth,
-                                treemapInMiddle ? rest : 0,
+    m_contentColumns->setSizes({tree.IsStar() ? rest : treeWidth, treemapInMiddle ? rest : 0,
                                 list.IsStar() ? rest : listWidth});
 }
 

@@ -1,10 +1,9 @@
 // The first scan: the plan file of the test options, else the folder named on the command line,
 // started once the window is first shown. Malformed test options are reported first and do not
 // keep the folder from being scanned.
-#include "UI/MainWindow.h"
-
 #include "Core/Scanning/PlanFileSystem.h"
 #include "Core/Scanning/RealFileSystem.h"
+#include "UI/MainWindow.h"
 #include "UI/Util/CrashLogger.h"
 #include "UI/Util/FakeScanArgs.h"
 #include "UI/Util/FatalErrorHandler.h"
@@ -17,7 +16,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
-
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -76,7 +74,8 @@ QCoro::Task<> Guarded(QCoro::Task<> task)
 
 } // namespace
 
-std::optional<std::string> MainWindow::ResolveInitialFolder(const std::vector<std::string>& arguments)
+std::optional<std::string>
+MainWindow::ResolveInitialFolder(const std::vector<std::string>& arguments)
 {
     for (const std::string& argument : arguments) {
         if (argument.empty() || argument.front() == '-')
@@ -171,7 +170,8 @@ QCoro::Task<> MainWindow::ScanPlanAsync(FakeScanArgs args)
     if (!failure || !self)
         co_return;
     if (dialogs) {
-        QCoro::Task<> showing = dialogs->ShowErrorAsync(QStringLiteral("Fake scan failed"), *failure);
+        QCoro::Task<> showing =
+            dialogs->ShowErrorAsync(QStringLiteral("Fake scan failed"), *failure);
         co_await showing;
     }
     if (self)

@@ -1,12 +1,11 @@
 // The main window's widgets: toolbar, issues banner, the three panes, status bar and the item
 // context menu. Named parts carry their names as objectName; bindings come later (Bind).
-#include "UI/MainWindow.h"
-
 #include "UI/BreadcrumbBar.h"
 #include "UI/Controls/ProportionBarDelegate.h"
 #include "UI/Controls/TreemapControl.h"
 #include "UI/DirectoryTreeModel.h"
 #include "UI/Icons.h"
+#include "UI/MainWindow.h"
 #include "UI/MainWindowItemMenu.h"
 #include "UI/NameCellDelegate.h"
 #include "UI/Theming/ApplicationResources.h"
@@ -406,8 +405,7 @@ QWidget* MainWindow::BuildListPane()
     cell.Spacing = 4;
     cell.Margin = 4;
     cell.ElideName = true;
-    m_list->setItemDelegateForColumn(ListRowsModel::NameColumn,
-                                     new NameCellDelegate(cell, m_list));
+    m_list->setItemDelegateForColumn(ListRowsModel::NameColumn, new NameCellDelegate(cell, m_list));
     m_list->setItemDelegateForColumn(
         ListRowsModel::PercentColumn,
         new ProportionBarDelegate(ListRowsModel::PercentOfParentRole, m_list));

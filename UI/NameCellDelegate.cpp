@@ -58,8 +58,8 @@ void NameCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     const Parts parts = PartsOf(option, index);
     const bool selected = option.state.testFlag(QStyle::State_Selected);
-    const QColor text = option.palette.color(QPalette::Active, selected ? QPalette::HighlightedText
-                                                                        : QPalette::Text);
+    const QColor text = option.palette.color(QPalette::Active,
+                                             selected ? QPalette::HighlightedText : QPalette::Text);
     QRect area = option.rect.adjusted(m_options.Margin, 0, -m_options.Margin, 0);
 
     painter->save();
@@ -85,8 +85,7 @@ void NameCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->restore();
 }
 
-QSize NameCellDelegate::sizeHint(const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) const
+QSize NameCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QSize base = QStyledItemDelegate::sizeHint(option, index);
     const Parts parts = PartsOf(option, index);

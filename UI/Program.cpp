@@ -63,7 +63,7 @@ int Program::Main(int argc, char** argv)
     CrashLogger::Install();
     try {
         const std::unique_ptr<QApplication> application = BuildApp(argc, argv);
-        App app; // dies before the QApplication, and the main window with it
+        App app;                     // dies before the QApplication, and the main window with it
         app.SetArguments(arguments); // the bytes: Qt's own list decodes them
         app.Initialize();
         app.OnFrameworkInitializationCompleted();

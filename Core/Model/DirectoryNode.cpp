@@ -11,15 +11,13 @@ namespace {
 // Spots repeated names in one batch with a single allocation: open addressing over positions
 // in the batch, sized to a power of two at least twice the names it will hold. The names must
 // stay in place while the index is used.
-template <typename NameAt>
-class NameIndex
+template <typename NameAt> class NameIndex
 {
 public:
     NameIndex(std::size_t capacity, NameAt nameAt)
         : m_slots(std::bit_ceil(std::max<std::size_t>(8, capacity * 2)), Empty),
           m_nameAt(std::move(nameAt))
-    {
-    }
+    {}
 
     // The position already holding this name, or nothing after recording this one's.
     std::optional<std::uint32_t> FindOrInsert(std::string_view name, std::uint32_t position)

@@ -61,8 +61,7 @@ public:
 
     // Calls visit(const FileEntry&) for each file while holding the node's mutex: cheaper than a
     // snapshot for readers that need only a few fields. visit must not touch this node.
-    template <typename Visit>
-    void VisitFiles(Visit&& visit) const
+    template <typename Visit> void VisitFiles(Visit&& visit) const
     {
         std::lock_guard lock(m_mutex);
         for (const FileEntry& file : m_files)
@@ -136,7 +135,7 @@ private:
     std::atomic<std::int64_t> m_totalBytes{0};
     std::atomic<std::int64_t> m_totalItems{0};
     std::atomic<ScanState> m_state{ScanState::Pending};
-    bool m_detached = false; // guarded by the tree's totals lock
+    bool m_detached = false;                    // guarded by the tree's totals lock
     std::atomic<ScanIssues*> m_issues{nullptr}; // owned
     std::unique_ptr<Tree> m_ownedTree;          // root only
 };

@@ -11,9 +11,9 @@ namespace harkel::core {
 // std::string); the tree keeps millions of these, so nothing else belongs here.
 struct FileEntry
 {
-    std::string Name;          // the name's bytes as the file system gave them
+    std::string Name;           // the name's bytes as the file system gave them
     std::int64_t SizeBytes = 0; // allocated bytes (real disk) or the plan's size
-    Ticks LastModified = 0;    // last write time, UTC
+    Ticks LastModified = 0;     // last write time, UTC
 
     bool operator==(const FileEntry&) const = default;
 };

@@ -13,8 +13,7 @@
 
 namespace harkel::core {
 
-template <typename T>
-class AsyncResultSource;
+template <typename T> class AsyncResultSource;
 
 // The result of a Core operation that completes later, on a thread of Core's own: a value or
 // an error. Callers either register one continuation (OnReady, run on the completing thread, or
@@ -22,8 +21,7 @@ class AsyncResultSource;
 // (tests, benchmarks, command-line tools; never the UI thread).
 //
 // Thread-safe. The result is set once; OnReady may be called once.
-template <typename T>
-class AsyncResult
+template <typename T> class AsyncResult
 {
 public:
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
@@ -99,8 +97,7 @@ private:
 };
 
 // The producing side of an AsyncResult. Complete it exactly once; later calls are ignored.
-template <typename T>
-class AsyncResultSource
+template <typename T> class AsyncResultSource
 {
 public:
     using Value = typename AsyncResult<T>::Value;

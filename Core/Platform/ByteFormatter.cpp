@@ -15,7 +15,8 @@ ByteFormatter::NumberFormat UserLocaleFormat()
     ByteFormatter::NumberFormat format;
     try {
         const std::locale user("");
-        format.DecimalSeparator = std::string(1, std::use_facet<std::numpunct<char>>(user).decimal_point());
+        format.DecimalSeparator =
+            std::string(1, std::use_facet<std::numpunct<char>>(user).decimal_point());
     } catch (const std::exception&) {
         // An unknown locale name in the environment: keep the invariant point.
     }

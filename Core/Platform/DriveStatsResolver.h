@@ -15,8 +15,8 @@ class DriveStatsResolver
 public:
     struct Result
     {
-        std::int64_t UsedBytes = 0;  // total minus free
-        std::int64_t FreeBytes = 0;  // what an unprivileged user may still write
+        std::int64_t UsedBytes = 0; // total minus free
+        std::int64_t FreeBytes = 0; // what an unprivileged user may still write
         std::int64_t TotalBytes = 0;
 
         bool operator==(const Result&) const = default;

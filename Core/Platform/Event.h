@@ -19,8 +19,7 @@ namespace harkel::core {
 //
 // Memory ordering: the list is published with release and read with acquire, so a raise sees a
 // fully built list.
-template <typename... Args>
-class Event
+template <typename... Args> class Event
 {
 public:
     using Handler = std::function<void(Args...)>;
@@ -100,8 +99,7 @@ private:
         return next.fetch_add(1, std::memory_order_relaxed);
     }
 
-    template <typename Edit>
-    bool Replace(Edit edit)
+    template <typename Edit> bool Replace(Edit edit)
     {
         const List* current = m_current.load(std::memory_order_acquire);
         for (;;) {

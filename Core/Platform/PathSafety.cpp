@@ -156,9 +156,9 @@ void RefuseBlank(const std::string& path)
 // Carries the failure being handled, if any, as the inner error.
 PlatformShellException Refusal(const std::string& path, const std::string& why)
 {
-    return PlatformShellException(
-        "Refusing to delete: path '" + PathText::ForMessage(path) + "' " + why,
-        std::current_exception());
+    return PlatformShellException("Refusing to delete: path '" + PathText::ForMessage(path) + "' " +
+                                      why,
+                                  std::current_exception());
 }
 
 } // namespace

@@ -11,11 +11,9 @@ namespace harkel::core {
 class PlatformShellException : public std::runtime_error
 {
 public:
-    explicit PlatformShellException(const std::string& message,
-                                    std::exception_ptr inner = nullptr)
+    explicit PlatformShellException(const std::string& message, std::exception_ptr inner = nullptr)
         : std::runtime_error(message), m_inner(std::move(inner))
-    {
-    }
+    {}
 
     std::exception_ptr Inner() const { return m_inner; }
 

@@ -7,14 +7,12 @@ namespace harkel::core {
 DirectoryListing::DirectoryListing(std::vector<ListedFile> files,
                                    std::vector<ListedDirectory> directories)
     : m_ownFiles(std::move(files)), m_directories(std::move(directories))
-{
-}
+{}
 
 DirectoryListing::DirectoryListing(std::shared_ptr<const std::vector<ListedFile>> sharedFiles,
                                    std::vector<ListedDirectory> directories)
     : m_sharedFiles(std::move(sharedFiles)), m_directories(std::move(directories))
-{
-}
+{}
 
 const std::vector<ListedFile>& DirectoryListing::Files() const
 {
@@ -40,7 +38,8 @@ void IFileSystem::ListInto(const std::string& absolutePath, ListingSink& sink) c
     for (const ListedFile& file : listing.Files())
         sink.AddFile(file.Name, file.SizeBytes, file.FileId, file.LastModified);
     for (const ListedDirectory& directory : listing.Directories())
-        sink.AddDirectory(directory.Name, directory.IsSymlink, directory.VolumeId, directory.FileId);
+        sink.AddDirectory(directory.Name, directory.IsSymlink, directory.VolumeId,
+                          directory.FileId);
 }
 
 } // namespace harkel::core

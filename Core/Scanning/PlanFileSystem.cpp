@@ -71,9 +71,9 @@ std::string Quoted(std::string_view text)
 class PlanFileSystem::Parser
 {
 public:
-    explicit Parser(PlanFileSystem& plan) : m_plan(plan), m_rootDirectory(plan.m_directories.emplace_back())
-    {
-    }
+    explicit Parser(PlanFileSystem& plan)
+        : m_plan(plan), m_rootDirectory(plan.m_directories.emplace_back())
+    {}
 
     void Line(std::string_view line)
     {
@@ -305,7 +305,8 @@ DirectoryListing PlanFileSystem::List(const std::string& absolutePath) const
 {
     // Name by name from the root; a key has no empty names, so "//" inside finds nothing.
     const std::string_view key = NormalizeKey(NormalizeSeparators(absolutePath));
-    const PlanDirectory* found = key.empty() || key.front() == '/' ? &m_directories.front() : nullptr;
+    const PlanDirectory* found =
+        key.empty() || key.front() == '/' ? &m_directories.front() : nullptr;
     std::string folded;
     for (std::size_t position = 0; found && position < key.size();) {
         const std::size_t end = std::min(key.find('/', position + 1), key.size());

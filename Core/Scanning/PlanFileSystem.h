@@ -40,9 +40,10 @@ public:
 // Files are kept as 16-byte records in line order, their names back to back, both in large
 // blocks; each directory holds the runs of records that belong to it and only its own name, and
 // is found through its parent, so a path of n levels costs n names, not n paths. A plan nesting
-// deeper than MaxDepth directories is refused. List builds a directory's ListedFiles when asked, which the scan then takes over without
-// copying. Keeping ready-made ListedFiles instead would cost 64 bytes per file plus a heap block
-// per long name for the whole life of the plan, and every byte first touched costs parse time.
+// deeper than MaxDepth directories is refused. List builds a directory's ListedFiles when asked,
+// which the scan then takes over without copying. Keeping ready-made ListedFiles instead would cost
+// 64 bytes per file plus a heap block per long name for the whole life of the plan, and every byte
+// first touched costs parse time.
 class PlanFileSystem final : public IFileSystem
 {
 public:
@@ -94,10 +95,10 @@ private:
 
     struct PlanDirectory
     {
-        std::vector<FileRun> Files;                       // one run when the plan groups its lines
+        std::vector<FileRun> Files;                 // one run when the plan groups its lines
         std::vector<PlanDirectory*> Subdirectories; // by name ignoring case once parsed
-        std::string Name;                                 // as first written; empty for the root
-        std::string FoldedName;                           // upper-cased: the lookup key
+        std::string Name;                           // as first written; empty for the root
+        std::string FoldedName;                     // upper-cased: the lookup key
     };
 
     // A directory's entry in the lookup table: its parent and its folded name.

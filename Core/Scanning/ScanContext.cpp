@@ -8,8 +8,7 @@ ScanContext::ScanContext(std::string rootPath, std::shared_ptr<const IFileSystem
                          ScanOptions options, std::optional<std::int64_t> rootVolumeId)
     : RootPath(std::move(rootPath)), FileSystem(std::move(fileSystem)), Options(std::move(options)),
       RootVolumeId(rootVolumeId), Root(std::make_shared<DirectoryNode>(RootPath, nullptr))
-{
-}
+{}
 
 ScanContext::~ScanContext() = default;
 

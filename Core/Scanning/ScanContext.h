@@ -78,7 +78,8 @@ struct ScanContext
     std::unique_ptr<ScanWorker> Worker;
     std::vector<std::jthread> Workers;            // started by RunAsync, joined by the supervisor
     std::vector<std::exception_ptr> WorkerErrors; // one slot per worker
-    std::exception_ptr StartFailure; // a thread the system refused; set before the supervisor starts
+    std::exception_ptr
+        StartFailure; // a thread the system refused; set before the supervisor starts
 
     std::mutex Mutex;
     std::condition_variable_any WorkersEnded;

@@ -201,8 +201,9 @@ AsyncResult<ScanResult> ScanSession::RunAsync(std::stop_token token)
         for (std::size_t i = 0; i < workerCount; ++i)
             context.Workers.emplace_back([&context, i] { RunWorker(context, i); });
     } catch (const std::system_error& e) {
-        context.StartFailure = std::make_exception_ptr(std::system_error(
-            e.code(), "Couldn't start scan worker thread " + std::to_string(context.Workers.size())));
+        context.StartFailure = std::make_exception_ptr(
+            std::system_error(e.code(), "Couldn't start scan worker thread " +
+                                            std::to_string(context.Workers.size())));
         context.Stop.request_stop();
         std::lock_guard lock(context.Mutex);
         context.RunningWorkers -= static_cast<std::int32_t>(workerCount - context.Workers.size());

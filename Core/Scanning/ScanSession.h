@@ -22,11 +22,12 @@ struct ScanContext;
 
 // One scan of one root directory through one file system.
 //
-// RunAsync starts EffectiveWorkerCount worker threads ("Harkel scan <i>", below-normal priority) that
-// take directories from one queue, list them into the size tree and queue their subdirectories,
-// and one supervising thread that raises ProgressChanged ScanOptions::ProgressInterval (250 ms)
-// after the start and then as long after each report ended, waits for the workers, makes the final report and completes the
-// result. Nothing is reported while nobody subscribes, and nothing periodic after a stop.
+// RunAsync starts EffectiveWorkerCount worker threads ("Harkel scan <i>", below-normal priority)
+// that take directories from one queue, list them into the size tree and queue their
+// subdirectories, and one supervising thread that raises ProgressChanged
+// ScanOptions::ProgressInterval (250 ms) after the start and then as long after each report ended,
+// waits for the workers, makes the final report and completes the result. Nothing is reported while
+// nobody subscribes, and nothing periodic after a stop.
 //
 // Thread contract: construct, subscribe and call RunAsync on any one thread (the UI thread);
 // RunAsync does not block. ProgressChanged is raised on the supervising thread, one report at a

@@ -42,12 +42,11 @@ void ProportionBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QFontMetricsF metrics(option.font);
     const double textWidth = text.isEmpty() ? -BarTextGap : metrics.horizontalAdvance(text);
     const QRectF bar = BarRect(option.rect, textWidth);
-    ProportionBar::Paint(
-        *painter, bar, index.data(m_percentRole).toDouble(),
-        ProportionBar::ResolveBrush(QLatin1String(ProportionBar::AccentKey),
-                                    ProportionBar::DefaultFillColor),
-        ProportionBar::ResolveBrush(QLatin1String(ProportionBar::TrackKey),
-                                    ProportionBar::DefaultTrackColor));
+    ProportionBar::Paint(*painter, bar, index.data(m_percentRole).toDouble(),
+                         ProportionBar::ResolveBrush(QLatin1String(ProportionBar::AccentKey),
+                                                     ProportionBar::DefaultFillColor),
+                         ProportionBar::ResolveBrush(QLatin1String(ProportionBar::TrackKey),
+                                                     ProportionBar::DefaultTrackColor));
     if (text.isEmpty())
         return;
 

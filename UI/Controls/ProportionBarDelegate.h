@@ -16,9 +16,9 @@ class ProportionBarDelegate final : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    static constexpr int CellMargin = 4;  // left and right of the cell's contents
-    static constexpr int BarHeight = 14;  // the bar's box; the bar itself is 4 pixels thick
-    static constexpr int BarTextGap = 6;  // between the bar and the text
+    static constexpr int CellMargin = 4; // left and right of the cell's contents
+    static constexpr int BarHeight = 14; // the bar's box; the bar itself is 4 pixels thick
+    static constexpr int BarTextGap = 6; // between the bar and the text
 
     ProportionBarDelegate(int percentRole, QObject* parent);
 

@@ -33,7 +33,8 @@ TreemapTileList DefaultLayout(const TreemapControl::LayoutJob& job)
 void ReleaseOffThread(std::shared_ptr<const TreemapTileList> tiles)
 {
     if (tiles && tiles.use_count() == 1)
-        QThreadPool::globalInstance()->start([doomed = std::move(tiles)]() mutable { doomed.reset(); });
+        QThreadPool::globalInstance()->start(
+            [doomed = std::move(tiles)]() mutable { doomed.reset(); });
 }
 
 } // namespace
@@ -96,8 +97,8 @@ std::int64_t TreemapControl::Now() const
 void TreemapControl::InvalidateLayout(bool refine)
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, refine] { InvalidateLayout(refine); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, refine] { InvalidateLayout(refine); }, Qt::QueuedConnection);
         return;
     }
     m_refineRequested = refine;

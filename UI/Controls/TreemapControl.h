@@ -227,10 +227,10 @@ private:
     LayoutFunction m_layout;
     std::function<std::int64_t()> m_clock;
 
-    QHash<QRgb, QBrush> m_brushCache; // one brush per colour ever painted
+    QHash<QRgb, QBrush> m_brushCache;             // one brush per colour ever painted
     std::shared_ptr<LabelTextCache> m_labelTexts; // made at the first paint
     std::chrono::milliseconds m_labelBudgetTime = LabelBudget;
-    QDeadlineTimer m_labelBudget; // for drawing new label lines in this paint
+    QDeadlineTimer m_labelBudget;  // for drawing new label lines in this paint
     int m_newLabels = 0;           // labels drawn with new work in this paint
     bool m_labelsDeferred = false; // some labels wait for the next paint
 };

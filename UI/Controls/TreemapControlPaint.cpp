@@ -1,8 +1,7 @@
 // The treemap control's painting, labels and tooltip; layout jobs and input are in
 // TreemapControl.cpp.
-#include "UI/Controls/TreemapControl.h"
-
 #include "Core/Model/DirectoryNode.h"
+#include "UI/Controls/TreemapControl.h"
 #include "UI/Theming/ApplicationResources.h"
 #include "UI/Treemap/TreemapPalette.h"
 #include "UI/Util/DisplayFormat.h"
@@ -60,7 +59,8 @@ LabelFont ResolveLabelFont()
     const ApplicationResources& resources = ApplicationResources::Instance();
     LabelFont label;
     label.Font = QGuiApplication::font();
-    if (const std::optional<FontFamily> family = resources.Get<FontFamily>(QStringLiteral("FontUI"));
+    if (const std::optional<FontFamily> family =
+            resources.Get<FontFamily>(QStringLiteral("FontUI"));
         family && !family->Names.isEmpty())
         label.Font.setFamilies(family->Names);
     if (const std::optional<double> size = resources.Get<double>(QStringLiteral("FontSizeSmall"));
@@ -169,7 +169,8 @@ public:
             ++m_work;
             const QSizeF size(std::ceil(entry.Width) + 2 * ImageMargin,
                               std::ceil(metrics.ascent() + metrics.descent()) + 2 * ImageMargin);
-            entry.Image = QImage((size * m_pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            entry.Image =
+                QImage((size * m_pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
             entry.Image.setDevicePixelRatio(m_pixelRatio);
             entry.Image.fill(Qt::transparent);
             QPainter painter(&entry.Image);
@@ -319,8 +320,8 @@ Lines LayoutHeaderLabel(const TreemapTile& tile, const QRectF& s, const TextMeas
     if (name.Height > band)
         return lines;
     AddLine(lines, name, x + (w - name.Width) / 2, y + LabelInset);
-    const Formatted size = MakeFormatted(DisplayFormat::Bytes(tile.SizeBytes), measure,
-                                         lineHeight, w - 2 * LabelInset);
+    const Formatted size = MakeFormatted(DisplayFormat::Bytes(tile.SizeBytes), measure, lineHeight,
+                                         w - 2 * LabelInset);
     if (name.Height + size.Height <= band)
         AddLine(lines, size, x + (w - size.Width) / 2, y + LabelInset + name.Height);
     return lines;
@@ -380,9 +381,9 @@ Lines LayoutLabel(const TreemapTile& tile, const QRectF& screen, const TextMeasu
 } // namespace
 
 std::vector<TreemapControl::LabelLine> TreemapControl::LayoutTileLabel(const TreemapTile& tile,
-                                                                        const QRectF& screen,
-                                                                        const QFont& font,
-                                                                        double fontSize)
+                                                                       const QRectF& screen,
+                                                                       const QFont& font,
+                                                                       double fontSize)
 {
     const QFontMetricsF metrics(font);
     return LayoutLabel(tile, screen, TextMeasure(metrics, nullptr), LineHeight(fontSize));
@@ -397,9 +398,9 @@ QColor TreemapControl::LabelTextColor(const QColor& fill)
     return high + low > 255 ? DarkText : LightText;
 }
 
-void TreemapControl::RenderTileLabel(QPainter& painter, const TreemapTile& tile,
-                                     const QColor& fill, const QRectF& screen,
-                                     const QFontMetricsF& metrics, double fontSize, double opacity)
+void TreemapControl::RenderTileLabel(QPainter& painter, const TreemapTile& tile, const QColor& fill,
+                                     const QRectF& screen, const QFontMetricsF& metrics,
+                                     double fontSize, double opacity)
 {
     // Texts measured and lines drawn before cost little; measuring and drawing new ones (every
     // size moves during a scan) is kept within a budget per paint, and the labels past it come
@@ -416,10 +417,10 @@ void TreemapControl::RenderTileLabel(QPainter& painter, const TreemapTile& tile,
     const double top = (lineHeight - metrics.ascent() - metrics.descent()) / 2;
     const QColor text = LabelTextColor(fill);
     if (overBudget) {
-        const bool missing = measure.Missed() ||
-                             std::any_of(lines.begin(), lines.end(), [&](const LabelLine& line) {
-                                 return !m_labelTexts->HasImage(line.Text, text);
-                             });
+        const bool missing =
+            measure.Missed() || std::any_of(lines.begin(), lines.end(), [&](const LabelLine& line) {
+                return !m_labelTexts->HasImage(line.Text, text);
+            });
         if (missing) {
             m_labelsDeferred = true;
             return;
@@ -461,7 +462,8 @@ void TreemapControl::Paint(QPainter& painter)
                      ResolveBrushColor("BrushBackgroundPrimary").value_or(QColor(Qt::black)));
     // Asks again when the request arrives: a layout installed meanwhile may have this size.
     if (w != m_lastLayoutWidth || h != m_lastLayoutHeight)
-        QMetaObject::invokeMethod(this, &TreemapControl::MaybeRelayoutForSize, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TreemapControl::MaybeRelayoutForSize,
+                                  Qt::QueuedConnection);
     if (!m_tiles)
         return;
 
@@ -477,7 +479,8 @@ void TreemapControl::Paint(QPainter& painter)
     m_labelBudget.setRemainingTime(m_labelBudgetTime);
     m_labelsDeferred = false;
     m_newLabels = 0;
-    const QColor hoverColor = ResolveBrushColor("BrushTreemapHoverBorder").value_or(FallbackHoverBorder);
+    const QColor hoverColor =
+        ResolveBrushColor("BrushTreemapHoverBorder").value_or(FallbackHoverBorder);
     const QPen borderPen(ResolveBrushColor("BrushTreemapBorder").value_or(QColor(Qt::black)), 1);
     const QPen hoverPen(hoverColor, 2);
 
@@ -519,12 +522,13 @@ void TreemapControl::Paint(QPainter& painter)
         const QColor color =
             tile.Kind == TileKind::FreeSpace
                 ? freeSpace
-                : TreemapPalette::Resolve(tile.Depth,
-                                          tile.Kind == TileKind::Aggregation ? aggregateName
-                                                                              : tile.Name,
-                                          bands);
-        const bool hovered = static_cast<int>(i) == m_hoverIndex && tile.Kind != TileKind::FreeSpace;
-        const QColor fill = hovered ? TreemapPalette::AdjustLightness(color, HoverLightening) : color;
+                : TreemapPalette::Resolve(
+                      tile.Depth, tile.Kind == TileKind::Aggregation ? aggregateName : tile.Name,
+                      bands);
+        const bool hovered =
+            static_cast<int>(i) == m_hoverIndex && tile.Kind != TileKind::FreeSpace;
+        const QColor fill =
+            hovered ? TreemapPalette::AdjustLightness(color, HoverLightening) : color;
 
         if (opacity < 1) {
             // A fading tile: its colours take the opacity (cheaper than a painter opacity).
@@ -576,8 +580,8 @@ QString TreemapControl::TooltipText(const TreemapTile& tile, std::optional<std::
 {
     switch (tile.Kind) {
     case TileKind::Aggregation:
-        return DisplayFormat::Count(tile.AggregatedItemCount) + QStringLiteral(" smaller items · ") +
-               DisplayFormat::Bytes(tile.SizeBytes);
+        return DisplayFormat::Count(tile.AggregatedItemCount) +
+               QStringLiteral(" smaller items · ") + DisplayFormat::Bytes(tile.SizeBytes);
     case TileKind::FreeSpace: {
         QString text = QStringLiteral("Free space — ") + DisplayFormat::Bytes(tile.SizeBytes);
         if (driveTotal)
@@ -604,7 +608,8 @@ void TreemapControl::UpdateTooltip()
     setToolTip(TooltipText((*m_tiles)[static_cast<std::size_t>(m_hoverIndex)], total));
     // A tooltip showing for the previous tile follows at once.
     if (QToolTip::isVisible())
-        QToolTip::showText(QCursor::pos(), toolTip(), this, HoveredTileScreenRect().toAlignedRect());
+        QToolTip::showText(QCursor::pos(), toolTip(), this,
+                           HoveredTileScreenRect().toAlignedRect());
 }
 
 QRectF TreemapControl::HoveredTileScreenRect() const

@@ -13,8 +13,8 @@ namespace {
 [[noreturn]] void Reject(const QString& text, const char* what)
 {
     throw ThemeException(QLatin1Char('\'') + ThemeException::Excerpt(text) +
-                         QStringLiteral("' is not a valid ") +
-                         QLatin1String(what) + QLatin1Char('.'));
+                         QStringLiteral("' is not a valid ") + QLatin1String(what) +
+                         QLatin1Char('.'));
 }
 
 bool IsAsciiDigit(QChar c)

@@ -20,8 +20,8 @@ QString Text(const ThemeXmlEntry& entry, const QString& key)
     QString text = entry.Text.trimmed();
     if (text.isEmpty()) {
         throw ThemeException(QLatin1Char('<') + ThemeException::Excerpt(entry.LocalName) +
-                             QStringLiteral(" x:Key=") +
-                             Quoted(key) + QStringLiteral("> has an empty value."));
+                             QStringLiteral(" x:Key=") + Quoted(key) +
+                             QStringLiteral("> has an empty value."));
     }
     return text;
 }
@@ -63,8 +63,8 @@ ResourceDictionary ThemeDictionaryParser::Parse(const QString& text)
         }
         const QString& key = *entry.Key;
         if (dictionary.Contains(key))
-            throw ThemeException(QStringLiteral("Duplicate x:Key '") + ThemeException::Excerpt(key) +
-                                 QStringLiteral("'."));
+            throw ThemeException(QStringLiteral("Duplicate x:Key '") +
+                                 ThemeException::Excerpt(key) + QStringLiteral("'."));
 
         const QString& kind = entry.LocalName;
         if (kind == u"Color") {

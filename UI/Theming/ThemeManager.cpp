@@ -15,8 +15,8 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <dirent.h>
-#include <sys/stat.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace harkel::ui {
@@ -60,8 +60,7 @@ QList<ThemeInfo> UserThemeFiles(const QString& folder)
         // Listed under its name with any bytes that are not UTF-8 replaced; the path keeps them.
         const QByteArray baseName = fileName.chopped(extension.size());
         themes.append(ThemeInfo{QString::fromUtf8(baseName), false, std::nullopt,
-                                QDir(folder).filePath(NativePath::Decode(fileName)),
-                                std::nullopt});
+                                QDir(folder).filePath(NativePath::Decode(fileName)), std::nullopt});
     }
     ::closedir(directory);
     std::sort(themes.begin(), themes.end(), [](const ThemeInfo& a, const ThemeInfo& b) {

@@ -232,9 +232,8 @@ ThemeXmlDocument ThemeXmlReader::Read(const QString& text)
             const qint64 expansion =
                 budget.ExpansionOf(QStringView(text).mid(reader.characterOffset()));
             if (budget.NestsTooDeeply())
-                reader.raiseError(
-                    QStringLiteral("Entity references nest more than %1 levels deep.")
-                        .arg(MaxEntityNesting));
+                reader.raiseError(QStringLiteral("Entity references nest more than %1 levels deep.")
+                                      .arg(MaxEntityNesting));
             else if (expansion > MaxEntityCharacters)
                 reader.raiseError(
                     QStringLiteral("Entity references expand to more than %1 characters.")

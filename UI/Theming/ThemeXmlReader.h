@@ -24,9 +24,10 @@ struct ThemeXmlDocument
 // Reads a theme file's XML into its root name and entries, before any meaning is given to them.
 // Comments and processing instructions are skipped. A document type declaration may declare
 // internal entities; all their references together may expand to at most
-// MaxEntityCharacters characters, through at most MaxEntityNesting levels of entities. External entities and external DTDs are never read (a
-// reference to an external entity expands to nothing). The DTD itself may not use entities:
-// parameter entity references and entity references in attribute defaults are refused.
+// MaxEntityCharacters characters, through at most MaxEntityNesting levels of entities. External
+// entities and external DTDs are never read (a reference to an external entity expands to nothing).
+// The DTD itself may not use entities: parameter entity references and entity references in
+// attribute defaults are refused.
 //
 // Throws ThemeException with the reader's message, its line and its position when the
 // text is not well-formed XML (or expands too far).

@@ -4,7 +4,6 @@
 
 #include <QMetaObject>
 #include <QObject>
-
 #include <coroutine>
 #include <type_traits>
 #include <utility>
@@ -26,8 +25,7 @@ namespace harkel::ui {
 // event loop. The resumption is posted to a small receiver object that lives on that thread
 // until it has run; should the event loop end first, the suspended coroutine is simply never
 // resumed.
-template <typename T>
-class CoreResultAwaiter
+template <typename T> class CoreResultAwaiter
 {
 public:
     explicit CoreResultAwaiter(core::AsyncResult<T> result) : m_result(std::move(result)) {}
@@ -60,8 +58,7 @@ private:
     core::AsyncResult<T> m_result;
 };
 
-template <typename T>
-CoreResultAwaiter<T> AwaitCore(core::AsyncResult<T> result)
+template <typename T> CoreResultAwaiter<T> AwaitCore(core::AsyncResult<T> result)
 {
     return CoreResultAwaiter<T>(std::move(result));
 }

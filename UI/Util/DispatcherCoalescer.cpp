@@ -3,7 +3,6 @@
 #include "UI/Util/FatalErrorHandler.h"
 
 #include <QCoreApplication>
-
 #include <stdexcept>
 
 namespace harkel::ui {

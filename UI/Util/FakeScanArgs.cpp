@@ -1,7 +1,6 @@
 #include "UI/Util/FakeScanArgs.h"
 
 #include <QFile>
-
 #include <charconv>
 #include <cmath>
 #include <limits>

@@ -192,7 +192,7 @@ private:
     // The unescaped text goes to out, when given; else the string is only checked.
     void ParseString(QString* out)
     {
-        ++m_pos; // '"'
+        ++m_pos;         // '"'
         QString dropped; // escapes are appended to it and discarded
         QString& text = out ? *out : dropped;
         for (;;) {

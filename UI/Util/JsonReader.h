@@ -58,8 +58,9 @@ public:
     // asked with its key; when it answers true, take gets the key and the value. Returns false
     // when the document is the literal null. Throws JsonFormatError for malformed JSON and for a
     // top level that is neither an object nor null.
-    static bool ReadObject(QStringView text, const std::function<bool(const QString& key)>& wants,
-                           const std::function<void(const QString& key, const JsonValue& value)>& take);
+    static bool
+    ReadObject(QStringView text, const std::function<bool(const QString& key)>& wants,
+               const std::function<void(const QString& key, const JsonValue& value)>& take);
 };
 
 } // namespace harkel::ui

@@ -46,7 +46,8 @@ bool RegularFile::Read(const QByteArray& nativePath, qint64 maxBytes, QByteArray
                     break;
                 read.resize(std::min<qsizetype>(size * 2 + 4096, maxBytes + 1));
             }
-            const ssize_t got = ::read(fd, read.data() + size, static_cast<size_t>(read.size() - size));
+            const ssize_t got =
+                ::read(fd, read.data() + size, static_cast<size_t>(read.size() - size));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0) {

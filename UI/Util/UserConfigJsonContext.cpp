@@ -3,7 +3,6 @@
 #include "UI/Util/JsonReader.h"
 
 #include <QStringDecoder>
-
 #include <array>
 #include <charconv>
 #include <cmath>

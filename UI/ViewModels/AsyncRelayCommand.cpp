@@ -9,8 +9,7 @@ namespace harkel::ui {
 AsyncRelayCommand::AsyncRelayCommand(Operation execute, std::function<bool()> canExecute,
                                      QObject* parent)
     : ICommand(parent), m_execute(std::move(execute)), m_canExecute(std::move(canExecute))
-{
-}
+{}
 
 bool AsyncRelayCommand::CanExecute(const QVariant&) const
 {

@@ -3,7 +3,6 @@
 #include "UI/ViewModels/ICommand.h"
 
 #include <QCoro/QCoroTask>
-
 #include <functional>
 
 namespace harkel::ui {

@@ -15,18 +15,15 @@ namespace harkel::ui {
 // UI thread only. Execute runs the action synchronously and does not consult the test; an
 // exception of the action reaches the caller unchanged (a binder must not let it cross the
 // event loop: see FatalErrorHandler).
-template <typename T = void>
-class RelayCommand;
+template <typename T = void> class RelayCommand;
 
-template <>
-class RelayCommand<void> final : public ICommand
+template <> class RelayCommand<void> final : public ICommand
 {
 public:
     explicit RelayCommand(std::function<void()> execute, std::function<bool()> canExecute = {},
                           QObject* parent = nullptr)
         : ICommand(parent), m_execute(std::move(execute)), m_canExecute(std::move(canExecute))
-    {
-    }
+    {}
 
     bool CanExecute(const QVariant& = {}) const override { return !m_canExecute || m_canExecute(); }
     void Execute(const QVariant& = {}) override { m_execute(); }
@@ -41,15 +38,13 @@ private:
 // Typed form. It has no raise operation: nothing ever says its state changed. Through ICommand
 // an empty QVariant is passed as a default T (an absent pointer), and a QVariant holding
 // anything but a T throws std::invalid_argument.
-template <typename T>
-class RelayCommand final : public ICommand
+template <typename T> class RelayCommand final : public ICommand
 {
 public:
     explicit RelayCommand(std::function<void(const T&)> execute,
                           std::function<bool(const T&)> canExecute = {}, QObject* parent = nullptr)
         : ICommand(parent), m_execute(std::move(execute)), m_canExecute(std::move(canExecute))
-    {
-    }
+    {}
 
     bool CanExecute(const T& parameter) const { return !m_canExecute || m_canExecute(parameter); }
     void Execute(const T& parameter) { m_execute(parameter); }

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <utility>
 
 namespace harkel::ui {
@@ -29,8 +28,7 @@ protected:
     // type's own: value for numbers, bools, optionals (absent equals only absent) and text;
     // identity for pointers (raw or shared) to view models, nodes and commands. Returns whether
     // it changed, so callers run follow-up work only on a real change.
-    template <typename T, typename V>
-    bool SetField(T& field, V&& value, const QString& name)
+    template <typename T, typename V> bool SetField(T& field, V&& value, const QString& name)
     {
         if (field == value)
             return false;

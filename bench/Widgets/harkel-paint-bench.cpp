@@ -134,7 +134,8 @@ public:
         timer.start();
         const bool result = QApplication::notify(receiver, event);
         const double ms = Milliseconds(timer.nsecsElapsed());
-        m_intervalCpuMax = std::max(m_intervalCpuMax, Milliseconds(ThreadCpuNanoseconds() - cpuStart));
+        m_intervalCpuMax =
+            std::max(m_intervalCpuMax, Milliseconds(ThreadCpuNanoseconds() - cpuStart));
         --m_depth;
         if (ms > m_intervalMax) {
             m_intervalMax = ms;
@@ -226,9 +227,9 @@ std::string MakePlan(const QTemporaryDir& dir)
     const QString out = dir.filePath(QStringLiteral("plan-2m.txt"));
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(makePlan, {QStringLiteral("--files"), QStringLiteral("2000000"),
-                             QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--out"),
-                             out});
+    process.start(makePlan,
+                  {QStringLiteral("--files"), QStringLiteral("2000000"), QStringLiteral("--seed"),
+                   QStringLiteral("1"), QStringLiteral("--out"), out});
     if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0)
         return {};
@@ -303,8 +304,10 @@ int main(int argc, char** argv)
     // One notch in about the centre; once its refinement is installed, the frame halfway through.
     control.ZoomAt(QPointF(options.width / 2.0, options.height / 2.0),
                    TreemapControl::WheelZoomStep);
-    if (!WaitFor([&] { return LaidOut(control) && control.Morph() &&
-                              control.Morph()->Targets() == control.Tiles(); })) {
+    if (!WaitFor([&] {
+            return LaidOut(control) && control.Morph() &&
+                   control.Morph()->Targets() == control.Tiles();
+        })) {
         std::fputs("no transition\n", stderr);
         return 1;
     }

@@ -10,7 +10,6 @@
 namespace harkel::test {
 namespace {
 
-
 void WriteAll(int fd, const std::string& text)
 {
     std::size_t done = 0;

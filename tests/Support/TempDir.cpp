@@ -14,8 +14,8 @@ TempDir::TempDir()
     // No mkdtemp: try fresh names until a folder is made that did not exist before.
     std::random_device random;
     for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
-        const auto candidate = std::filesystem::temp_directory_path() /
-                               ("harkel-test-" + std::to_string(random()));
+        const auto candidate =
+            std::filesystem::temp_directory_path() / ("harkel-test-" + std::to_string(random()));
         if (std::filesystem::create_directory(candidate))
             m_path = candidate;
     }

@@ -24,9 +24,9 @@ class AppTest : public testing::Test
 protected:
     void WriteSettings(std::optional<QString> theme, std::optional<QString> density) const
     {
-        UserConfig::Save(UserConfig{}.WithThemeName(std::move(theme)).WithDensityPreset(
-                             std::move(density)),
-                         SettingsPath());
+        UserConfig::Save(
+            UserConfig{}.WithThemeName(std::move(theme)).WithDensityPreset(std::move(density)),
+            SettingsPath());
     }
 
     void WriteUserTheme(const std::string& fileName, const std::string& text) const
@@ -40,7 +40,10 @@ protected:
     }
     QString ThemesPath() const { return QString::fromStdString(m_dir.PathString()) + "/themes"; }
 
-    std::optional<double> Resource(const QString& key) const { return m_resources.Get<double>(key); }
+    std::optional<double> Resource(const QString& key) const
+    {
+        return m_resources.Get<double>(key);
+    }
 
     test::TempDir m_dir;
     ApplicationResources m_resources;

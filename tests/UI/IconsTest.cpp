@@ -11,10 +11,11 @@ namespace harkel::ui {
 namespace {
 
 QImage Render(const QIcon& icon, int size, QIcon::Mode mode = QIcon::Normal,
-             QIcon::State state = QIcon::Off)
+              QIcon::State state = QIcon::Off)
 {
-    return icon.pixmap(QSize(size, size), 1.0, mode, state).toImage().convertToFormat(
-        QImage::Format_ARGB32);
+    return icon.pixmap(QSize(size, size), 1.0, mode, state)
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
 // The colour of the fully covered pixels; those at the edges are blended.
@@ -51,8 +52,9 @@ private:
 
 TEST(IconsTest, EveryToolbarIconDrawsItsPathInTheGivenColour)
 {
-    EXPECT_EQ(Icons::Keys(), (QStringList{"IconDisk", "IconOpen", "IconRescan", "IconStop", "IconUp",
-                                          "IconZoom", "IconTree", "IconTreemap", "IconList"}));
+    EXPECT_EQ(Icons::Keys(),
+              (QStringList{"IconDisk", "IconOpen", "IconRescan", "IconStop", "IconUp", "IconZoom",
+                           "IconTree", "IconTreemap", "IconList"}));
     const QColor colour(0x12, 0x9a, 0x4c);
     for (const QString& key : Icons::Keys()) {
         SCOPED_TRACE(key.toStdString());

@@ -1,7 +1,5 @@
 // The program as a user meets it: the real start-up, window, services, dialogs and desktop
 // tools, offscreen, driven through its widgets.
-#include "UI/MainWindow.h"
-
 #include "Core/Model/DirectoryNode.h"
 #include "Support/EnvGuard.h"
 #include "Support/Qt/QtPrinting.h"
@@ -10,6 +8,7 @@
 #include "UI/BreadcrumbBar.h"
 #include "UI/Controls/TreemapControl.h"
 #include "UI/Dialogs/ConfirmDeleteDialog.h"
+#include "UI/MainWindow.h"
 #include "UI/Theming/ApplicationResources.h"
 #include "UI/ViewModels/ListRowViewModel.h"
 #include "UI/ViewModels/ListRowsModel.h"
@@ -203,8 +202,8 @@ TEST_F(MainWindowEndToEndTest, AUserScansLooksAroundDeletesAndArrangesThePanes)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !std::filesystem::exists(victim); }, Timeout));
     // Where the desktop has gio, the file went to this user's trash.
     if (std::system("which gio >/dev/null 2>&1") == 0) {
-        EXPECT_TRUE(std::filesystem::exists(m_dir.Path() /
-                                            "home/.local/share/Trash/files/victim.bin"));
+        EXPECT_TRUE(
+            std::filesystem::exists(m_dir.Path() / "home/.local/share/Trash/files/victim.bin"));
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 1; }, Timeout));
     EXPECT_LT(Vm().RootNode()->TotalBytes(), before);

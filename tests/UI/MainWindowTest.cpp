@@ -2,10 +2,10 @@
 
 #include "Core/Model/DirectoryNode.h"
 #include "Core/Model/ScanProgress.h"
+#include "Support/FakeFileSystem.h"
 #include "Support/Qt/FakeClipboard.h"
 #include "Support/Qt/FakeDialogService.h"
 #include "Support/Qt/FakePlatformShell.h"
-#include "Support/FakeFileSystem.h"
 #include "Support/Qt/QtPrinting.h"
 #include "Support/ScanTestHelpers.h"
 #include "Support/TempDir.h"
@@ -182,8 +182,8 @@ TEST_F(MainWindowTest, TestOptionsScanThePlanOrReportTheirFault)
     {
         const char* what;
         std::vector<std::string> arguments;
-        QString status;                    // the status it ends with (a scan of the disk: its start)
-        std::optional<std::string> root;   // what was scanned
+        QString status;                  // the status it ends with (a scan of the disk: its start)
+        std::optional<std::string> root; // what was scanned
         std::vector<Error> errors;
     } cases[] = {
         {"a plan over a folder, its total beyond the capacity",
@@ -200,15 +200,14 @@ TEST_F(MainWindowTest, TestOptionsScanThePlanOrReportTheirFault)
          {"--fake-scan", plan + ".missing"},
          "Idle",
          std::nullopt,
-         {{"Fake scan failed",
-           QString::fromStdString("Could not open '" + plan +
-                                  ".missing': No such file or directory.")}}},
+         {{"Fake scan failed", QString::fromStdString("Could not open '" + plan +
+                                                      ".missing': No such file or directory.")}}},
         {"a plan that is no regular file",
          {"--fake-scan", m_dir.PathString() + "/plan-dir"},
          "Idle",
          std::nullopt,
-         {{"Fake scan failed",
-           QString::fromStdString("'" + m_dir.PathString() + "/plan-dir' is not a regular file.")}}},
+         {{"Fake scan failed", QString::fromStdString("'" + m_dir.PathString() +
+                                                      "/plan-dir' is not a regular file.")}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

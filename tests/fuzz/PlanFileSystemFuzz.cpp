@@ -26,7 +26,8 @@ bool IsValidUtf8(std::string_view text)
     for (const char* p = text.data(); p != text.data() + text.size();) {
         char32_t cp = 0;
         const std::size_t length = PlanText::DecodeUtf8(p, text.data() + text.size(), cp);
-        if (cp == PlanText::ReplacementCharacter && (length != 3 || std::string_view(p, 3) != "\xEF\xBF\xBD"))
+        if (cp == PlanText::ReplacementCharacter &&
+            (length != 3 || std::string_view(p, 3) != "\xEF\xBF\xBD"))
             return false;
         p += length;
     }

@@ -205,7 +205,7 @@ private:
 
     const std::string& m_path; // the top directory
     int m_parentFd;            // its parent, open for the whole walk
-    MountIdentity m_top; // every directory of the walk must be on its mount
+    MountIdentity m_top;       // every directory of the walk must be on its mount
     std::vector<Frame> m_frames;
     std::vector<char> m_buffer = std::vector<char>(32 * 1024);
 };

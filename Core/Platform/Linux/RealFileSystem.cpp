@@ -155,7 +155,10 @@ public:
     {
         m_directories.push_back(ListedDirectory{std::string(name), isSymlink, volumeId, fileId});
     }
-    DirectoryListing Take() { return DirectoryListing(std::move(m_files), std::move(m_directories)); }
+    DirectoryListing Take()
+    {
+        return DirectoryListing(std::move(m_files), std::move(m_directories));
+    }
 
 private:
     std::vector<ListedFile> m_files;

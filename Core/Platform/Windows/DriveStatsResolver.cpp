@@ -3,9 +3,8 @@
 #include "Core/Platform/Windows/SystemText.h"
 #include "Core/Platform/Windows/WindowsText.h"
 
-#include <windows.h>
-
 #include <vector>
+#include <windows.h>
 
 namespace harkel::core {
 

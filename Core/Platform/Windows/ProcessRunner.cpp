@@ -4,14 +4,13 @@
 #include "Core/Platform/Windows/SystemText.h"
 #include "Core/Platform/Windows/WindowsPlatformShell.h"
 
-#include <windows.h>
-
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <windows.h>
 
 namespace harkel::core {
 namespace {
@@ -67,9 +66,9 @@ AsyncResult<ProcessExit> ProcessRunner::Start(const std::string& program,
     if (!::CreatePipe(&handles.errorRead, &handles.errorWrite, &inherit, 0))
         ThrowLastError();
     ::SetHandleInformation(handles.errorRead, HANDLE_FLAG_INHERIT, 0);
-    handles.nul = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                                nullptr);
+    handles.nul =
+        ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      &inherit, OPEN_EXISTING, 0, nullptr);
     if (handles.nul == INVALID_HANDLE_VALUE)
         ThrowLastError();
 
@@ -120,8 +119,8 @@ AsyncResult<ProcessExit> ProcessRunner::Start(const std::string& program,
         while (::ReadFile(errorRead, buffer, sizeof buffer, &got, nullptr) && got > 0) {
             std::lock_guard lock(state->mutex);
             if (state->error.size() < StandardErrorLimit)
-                state->error.append(buffer, std::min<std::size_t>(
-                                                got, StandardErrorLimit - state->error.size()));
+                state->error.append(
+                    buffer, std::min<std::size_t>(got, StandardErrorLimit - state->error.size()));
         }
         ::CloseHandle(errorRead);
         std::lock_guard lock(state->mutex);

@@ -6,10 +6,9 @@
 #include "Core/Platform/Windows/SystemText.h"
 #include "Core/Platform/Windows/WindowsText.h"
 
-#include <winioctl.h>
-
 #include <cstring>
 #include <vector>
+#include <winioctl.h>
 
 namespace harkel::core {
 namespace {
@@ -72,7 +71,8 @@ bool IsVolumeMountPoint(const std::wstring& longPath)
     MountPointReparseHead head{};
     std::memcpy(&head, buffer.data(), sizeof head);
     const std::size_t start = sizeof head + head.SubstituteNameOffset;
-    if (head.ReparseTag != IO_REPARSE_TAG_MOUNT_POINT || start + head.SubstituteNameLength > returned)
+    if (head.ReparseTag != IO_REPARSE_TAG_MOUNT_POINT ||
+        start + head.SubstituteNameLength > returned)
         return false;
     const std::wstring_view target(reinterpret_cast<const wchar_t*>(buffer.data() + start),
                                    head.SubstituteNameLength / sizeof(wchar_t));
@@ -112,16 +112,14 @@ DirectoryListing RealFileSystem::List(const std::string& absolutePath) const
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             // Symbolic links and junctions are links; a volume mounted in a folder is a mount,
             // told by its volume; other reparse points (cloud placeholders) are plain folders.
-            const bool link =
-                reparse && (data.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
-                            (data.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT &&
-                             !IsVolumeMountPoint(entryPath)));
+            const bool link = reparse && (data.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
+                                          (data.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT &&
+                                           !IsVolumeMountPoint(entryPath)));
             const FileHandle target = OpenForAttributes(entryPath, true);
             const std::optional<FileFacts> facts =
                 target.IsValid() ? QueryFacts(target.Get(), false) : std::nullopt;
             directories.push_back(ListedDirectory{
-                std::move(name), link,
-                facts ? std::optional(facts->VolumeSerial) : std::nullopt,
+                std::move(name), link, facts ? std::optional(facts->VolumeSerial) : std::nullopt,
                 facts ? std::optional(facts->FileIndex) : std::nullopt});
             continue;
         }

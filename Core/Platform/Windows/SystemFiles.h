@@ -3,11 +3,10 @@
 // Windows only: opening entries for their attributes, and what the system tells of them.
 #include "Core/Model/Ticks.h"
 
-#include <windows.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <windows.h>
 
 namespace harkel::core {
 

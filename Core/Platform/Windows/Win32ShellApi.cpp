@@ -3,14 +3,13 @@
 #include "Core/Platform/Windows/WindowsErrors.h"
 #include "Core/Platform/Windows/WindowsShellApi.h"
 
-#include <windows.h>
+#include <cstddef>
 #include <objbase.h>
 #include <shellapi.h>
 #include <shobjidl.h>
-
-#include <cstddef>
 #include <thread>
 #include <vector>
+#include <windows.h>
 
 namespace harkel::core {
 namespace {
@@ -18,7 +17,8 @@ namespace {
 using namespace windows_sdk;
 
 static_assert(sizeof(windows_sdk::SHELLEXECUTEINFO) == sizeof(::SHELLEXECUTEINFOW));
-static_assert(offsetof(windows_sdk::SHELLEXECUTEINFO, nShow) == offsetof(::SHELLEXECUTEINFOW, nShow));
+static_assert(offsetof(windows_sdk::SHELLEXECUTEINFO, nShow) ==
+              offsetof(::SHELLEXECUTEINFOW, nShow));
 static_assert(offsetof(windows_sdk::SHELLEXECUTEINFO, hProcess) ==
               offsetof(::SHELLEXECUTEINFOW, hProcess));
 static_assert(SeeMaskNoCloseProcess == SEE_MASK_NOCLOSEPROCESS &&
@@ -63,8 +63,8 @@ public:
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
-        if (!::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE, 0,
-                              nullptr, nullptr, &startup, &process))
+        if (!::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              nullptr, &startup, &process))
             ThrowLastError();
         ::CloseHandle(process.hThread);
         ::CloseHandle(process.hProcess);

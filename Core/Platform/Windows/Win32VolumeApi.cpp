@@ -3,11 +3,10 @@
 #include "Core/Platform/Windows/WindowsErrors.h"
 #include "Core/Platform/Windows/WindowsVolumeApi.h"
 
-#include <windows.h>
-#include <winioctl.h>
-
 #include <cstddef>
 #include <vector>
+#include <windows.h>
+#include <winioctl.h>
 
 namespace harkel::core {
 namespace {
@@ -120,8 +119,8 @@ public:
     void FindVolumeClose(Handle find) const override { ::FindVolumeClose(find); }
 
     bool GetVolumePathNamesForVolumeNameW(const char16_t* volume, char16_t* names,
-                                         std::uint32_t length,
-                                         std::uint32_t* returnLength) const override
+                                          std::uint32_t length,
+                                          std::uint32_t* returnLength) const override
     {
         DWORD needed = 0;
         const BOOL done =
@@ -131,14 +130,14 @@ public:
     }
 
     bool GetVolumeInformationW(const char16_t* root, char16_t* label, std::uint32_t labelLength,
-                              char16_t* fileSystem, std::uint32_t fileSystemLength) const override
+                               char16_t* fileSystem, std::uint32_t fileSystemLength) const override
     {
         return ::GetVolumeInformationW(Wide(root), Wide(label), labelLength, nullptr, nullptr,
                                        nullptr, Wide(fileSystem), fileSystemLength) != 0;
     }
 
     bool GetDiskFreeSpaceExW(const char16_t* directory, std::uint64_t* availableToCaller,
-                            std::uint64_t* total) const override
+                             std::uint64_t* total) const override
     {
         ULARGE_INTEGER available{};
         ULARGE_INTEGER size{};
@@ -152,7 +151,7 @@ public:
     std::uint32_t LastError() const override { return ::GetLastError(); }
 
     Handle CreateFileW(const char16_t* name, std::uint32_t access, std::uint32_t share,
-                      std::uint32_t creation, std::uint32_t flags) const override
+                       std::uint32_t creation, std::uint32_t flags) const override
     {
         return ::CreateFileW(Wide(name), access, share, nullptr, creation, flags, nullptr);
     }

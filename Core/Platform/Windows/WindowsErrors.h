@@ -14,8 +14,7 @@ class WindowsError : public std::runtime_error
 public:
     WindowsError(std::uint32_t code, const std::string& message)
         : std::runtime_error(message), m_code(code)
-    {
-    }
+    {}
     std::uint32_t Code() const { return m_code; }
 
 private:
@@ -28,8 +27,7 @@ class ComError : public std::runtime_error
 public:
     ComError(windows_sdk::HResult code, const std::string& message)
         : std::runtime_error(message), m_code(code)
-    {
-    }
+    {}
     windows_sdk::HResult Code() const { return m_code; }
 
 private:

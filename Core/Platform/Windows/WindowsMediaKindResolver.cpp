@@ -12,10 +12,9 @@ class DeviceHandle
 {
 public:
     DeviceHandle(const IWindowsVolumeApi& api, const std::u16string& name)
-        : m_api(api),
-          m_handle(api.CreateFileW(name.c_str(), 0, FileShareRead | FileShareWrite, OpenExisting, 0))
-    {
-    }
+        : m_api(api), m_handle(api.CreateFileW(name.c_str(), 0, FileShareRead | FileShareWrite,
+                                               OpenExisting, 0))
+    {}
     ~DeviceHandle()
     {
         if (IsValid())

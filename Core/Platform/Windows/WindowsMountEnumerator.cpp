@@ -37,8 +37,7 @@ void SortByPath(std::vector<MountInfo>& mounts)
 
 WindowsMountEnumerator::WindowsMountEnumerator(std::shared_ptr<const IWindowsVolumeApi> api)
     : m_api(std::move(api))
-{
-}
+{}
 
 std::string WindowsMountEnumerator::NormalizeWindows(const std::string& path)
 {
@@ -195,20 +194,20 @@ void WindowsMountEnumerator::AddMountPathsForVolume(std::vector<MountInfo>& moun
     std::vector<char16_t> names(PathNamesLength);
     std::uint32_t needed = 0;
     if (!m_api->GetVolumePathNamesForVolumeNameW(volumeName.c_str(), names.data(), PathNamesLength,
-                                                &needed)) {
+                                                 &needed)) {
         if (m_api->LastError() != ErrorMoreData)
             return;
         names.assign(static_cast<std::size_t>(needed) + 1, u'\0');
-        if (!m_api->GetVolumePathNamesForVolumeNameW(volumeName.c_str(), names.data(),
-                                                    needed + 1, &needed))
+        if (!m_api->GetVolumePathNamesForVolumeNameW(volumeName.c_str(), names.data(), needed + 1,
+                                                     &needed))
             return;
     }
 
     // A list of NUL-terminated strings, ended by an empty one.
     std::vector<std::string> paths;
     for (std::size_t at = 0; at < names.size() && names[at] != u'\0';) {
-        const auto end = std::find(names.begin() + static_cast<std::ptrdiff_t>(at), names.end(),
-                                   u'\0');
+        const auto end =
+            std::find(names.begin() + static_cast<std::ptrdiff_t>(at), names.end(), u'\0');
         const auto stop = static_cast<std::size_t>(end - names.begin());
         std::string path = NormalizeWindows(
             WindowsText::ToUtf8(std::u16string_view(names.data() + at, stop - at)));
@@ -221,9 +220,8 @@ void WindowsMountEnumerator::AddMountPathsForVolume(std::vector<MountInfo>& moun
 
     std::vector<char16_t> label(InformationLength);
     std::vector<char16_t> fileSystem(InformationLength);
-    const bool informed =
-        m_api->GetVolumeInformationW(volumeName.c_str(), label.data(), InformationLength,
-                                    fileSystem.data(), InformationLength);
+    const bool informed = m_api->GetVolumeInformationW(
+        volumeName.c_str(), label.data(), InformationLength, fileSystem.data(), InformationLength);
     std::uint64_t available = 0;
     std::uint64_t total = 0;
     const bool sized = m_api->GetDiskFreeSpaceExW(volumeName.c_str(), &available, &total);
@@ -233,9 +231,9 @@ void WindowsMountEnumerator::AddMountPathsForVolume(std::vector<MountInfo>& moun
     mount.SizeBytes = sized ? static_cast<std::int64_t>(total) : 0;
     mount.FreeBytes = sized ? std::optional(static_cast<std::int64_t>(available)) : std::nullopt;
     mount.IsNetworkMount = false;
-    mount.Label = LabelFor(informed ? std::optional(WindowsText::ToUtf8(Terminated(label)))
-                                    : std::nullopt,
-                           DriveFixed);
+    mount.Label =
+        LabelFor(informed ? std::optional(WindowsText::ToUtf8(Terminated(label))) : std::nullopt,
+                 DriveFixed);
     mount.Media = MediaKind::Unknown;
     for (std::string& path : paths) {
         mount.Path = std::move(path);

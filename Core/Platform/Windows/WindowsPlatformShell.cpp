@@ -15,8 +15,7 @@ namespace {
 using namespace windows_sdk;
 
 // Calls a method of a COM object by its slot in the object's method table.
-template <typename Result, typename... Args>
-Result CallSlot(void* object, int slot, Args... args)
+template <typename Result, typename... Args> Result CallSlot(void* object, int slot, Args... args)
 {
     using Method = Result(HARKEL_COM_CALL*)(void*, Args...);
     void* const* table = *static_cast<void* const* const*>(object);
@@ -38,7 +37,8 @@ std::string Hex(HResult code)
 
 ComError ComFailure(const IWindowsShellApi& api, HResult code)
 {
-    return ComError(code, api.ErrorMessage(static_cast<std::uint32_t>(code)) + " (" + Hex(code) + ")");
+    return ComError(code,
+                    api.ErrorMessage(static_cast<std::uint32_t>(code)) + " (" + Hex(code) + ")");
 }
 
 void Check(const IWindowsShellApi& api, HResult code)
@@ -54,8 +54,7 @@ WindowsError LastWindowsError(const IWindowsShellApi& api)
 }
 
 // Runs work, turning any failure but a PlatformShellException into one that says what failed.
-template <typename Work>
-void Described(const std::string& failure, Work&& work)
+template <typename Work> void Described(const std::string& failure, Work&& work)
 {
     try {
         work();
@@ -75,8 +74,7 @@ std::string Quoted(const std::string& path)
 
 WindowsPlatformShell::WindowsPlatformShell(std::shared_ptr<const IWindowsShellApi> api)
     : m_api(std::move(api))
-{
-}
+{}
 
 const Guid& WindowsPlatformShell::FileOperationClassId()
 {
@@ -123,8 +121,7 @@ std::string WindowsPlatformShell::QuoteArgument(const std::string& argument)
     return quoted;
 }
 
-template <typename T>
-AsyncResult<T> WindowsPlatformShell::Run(std::function<T()> work) const
+template <typename T> AsyncResult<T> WindowsPlatformShell::Run(std::function<T()> work) const
 {
     AsyncResultSource<T> source;
     AsyncResult<T> result = source.Result();
@@ -206,20 +203,20 @@ void WindowsPlatformShell::DeleteViaFileOperation(const IWindowsShellApi& api,
                                                   const std::string& path, bool recycle)
 {
     void* operation = nullptr;
-    const HResult created = api.CoCreateInstance(FileOperationClassId(), nullptr,
-                                                    ClsctxInprocServer, FileOperationInterfaceId(),
-                                                    &operation);
+    const HResult created =
+        api.CoCreateInstance(FileOperationClassId(), nullptr, ClsctxInprocServer,
+                             FileOperationInterfaceId(), &operation);
     if (created != 0 || !operation)
         throw ComError(created, "CoCreateInstance failed for IFileOperation");
     void* item = nullptr;
     try {
-        Check(api,
-              CallSlot<HResult>(operation, IFileOperation::SetOperationFlags, OperationFlags(recycle)));
+        Check(api, CallSlot<HResult>(operation, IFileOperation::SetOperationFlags,
+                                     OperationFlags(recycle)));
         const std::u16string wide = WindowsText::ToUtf16(path);
-        Check(api, api.SHCreateItemFromParsingName(wide.c_str(), nullptr,
-                                                       ShellItemInterfaceId(), &item));
+        Check(api, api.SHCreateItemFromParsingName(wide.c_str(), nullptr, ShellItemInterfaceId(),
+                                                   &item));
         Check(api, CallSlot<HResult>(operation, IFileOperation::DeleteItem, item,
-                                        static_cast<void*>(nullptr)));
+                                     static_cast<void*>(nullptr)));
         Check(api, CallSlot<HResult>(operation, IFileOperation::PerformOperations));
     } catch (...) {
         ReleaseObject(item);

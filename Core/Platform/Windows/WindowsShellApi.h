@@ -41,7 +41,7 @@ public:
     virtual HResult CoCreateInstance(const Guid& classId, void* outer, std::uint32_t context,
                                      const Guid& interfaceId, void** object) const = 0;
     virtual HResult SHCreateItemFromParsingName(const char16_t* path, void* bindContext,
-                                              const Guid& interfaceId, void** item) const = 0;
+                                                const Guid& interfaceId, void** item) const = 0;
 
     // The full path of this program's executable, when known.
     virtual std::optional<std::string> ExecutablePath() const = 0;

@@ -42,18 +42,18 @@ public:
     virtual bool FindNextVolumeW(Handle find, char16_t* name, std::uint32_t length) const = 0;
     virtual void FindVolumeClose(Handle find) const = 0;
     virtual bool GetVolumePathNamesForVolumeNameW(const char16_t* volume, char16_t* names,
-                                                 std::uint32_t length,
-                                                 std::uint32_t* returnLength) const = 0;
+                                                  std::uint32_t length,
+                                                  std::uint32_t* returnLength) const = 0;
     virtual bool GetVolumeInformationW(const char16_t* root, char16_t* label,
-                                      std::uint32_t labelLength, char16_t* fileSystem,
-                                      std::uint32_t fileSystemLength) const = 0;
+                                       std::uint32_t labelLength, char16_t* fileSystem,
+                                       std::uint32_t fileSystemLength) const = 0;
     virtual bool GetDiskFreeSpaceExW(const char16_t* directory, std::uint64_t* availableToCaller,
-                                    std::uint64_t* total) const = 0;
+                                     std::uint64_t* total) const = 0;
     // The calling thread's last error code.
     virtual std::uint32_t LastError() const = 0;
 
     virtual Handle CreateFileW(const char16_t* name, std::uint32_t access, std::uint32_t share,
-                              std::uint32_t creation, std::uint32_t flags) const = 0;
+                               std::uint32_t creation, std::uint32_t flags) const = 0;
     virtual bool DeviceIoControl(Handle device, std::uint32_t code, const void* input,
                                  std::uint32_t inputSize, void* output, std::uint32_t outputSize,
                                  std::uint32_t* returned) const = 0;

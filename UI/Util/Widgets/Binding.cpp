@@ -6,7 +6,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -20,7 +19,9 @@ void BindCommand(Target* target, Signal trigger, ICommand* command,
                  std::function<QVariant()> parameter)
 {
     auto current = [parameter] { return parameter ? parameter() : QVariant(); };
-    auto refresh = [target, command, current] { target->setEnabled(command->CanExecute(current())); };
+    auto refresh = [target, command, current] {
+        target->setEnabled(command->CanExecute(current()));
+    };
     refresh();
     QObject::connect(command, &ICommand::CanExecuteChanged, target, refresh);
     QObject::connect(target, trigger, command, [command, current] {
@@ -30,7 +31,8 @@ void BindCommand(Target* target, Signal trigger, ICommand* command,
             if (command->CanExecute(value))
                 command->Execute(value);
         } catch (...) {
-            FatalErrorHandler::Report(FatalErrorHandler::MainLoopSource(), std::current_exception());
+            FatalErrorHandler::Report(FatalErrorHandler::MainLoopSource(),
+                                      std::current_exception());
         }
     });
 }

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QVariant>
-
 #include <functional>
 #include <initializer_list>
 
@@ -28,8 +27,7 @@ void OneWay(ViewModelBase* source, std::initializer_list<QString> names, QObject
 
 // A button follows the command: enabled while CanExecute(parameter()), clicking executes it.
 // parameter may be empty (an empty QVariant is passed).
-void Command(QAbstractButton* button, ICommand* command,
-             std::function<QVariant()> parameter = {});
+void Command(QAbstractButton* button, ICommand* command, std::function<QVariant()> parameter = {});
 
 // The same for an action (menu entries, toolbar actions, key bindings).
 void Command(QAction* action, ICommand* command, std::function<QVariant()> parameter = {});

@@ -85,42 +85,41 @@ void Attach(QAbstractItemView* grid, SelectedItemProperty selectedItem)
     SelectionModelFollower::Follow(
         grid,
         [updating, property](QItemSelectionModel* selection, QObject* context) {
-            QObject::connect(selection, &QItemSelectionModel::selectionChanged, context,
-                             [selection, updating, property] {
-                                 if (*updating)
-                                     return;
-                                 const QModelIndexList rows = selection->selectedRows();
-                                 if (rows.isEmpty())
-                                     return;
-                                 auto row = rows.first()
-                                                .data(ListRowsModel::RowRole)
-                                                .value<ListRowsModel::RowPtr>();
-                                 if (!row)
-                                     return;
-                                 Updating scope(*updating);
-                                 property->Set(std::move(row));
-                             });
+            QObject::connect(
+                selection, &QItemSelectionModel::selectionChanged, context,
+                [selection, updating, property] {
+                    if (*updating)
+                        return;
+                    const QModelIndexList rows = selection->selectedRows();
+                    if (rows.isEmpty())
+                        return;
+                    auto row =
+                        rows.first().data(ListRowsModel::RowRole).value<ListRowsModel::RowPtr>();
+                    if (!row)
+                        return;
+                    Updating scope(*updating);
+                    property->Set(std::move(row));
+                });
         },
         "DataGridSelectionBridge");
 
-    QObject::connect(
-        property->Owner, &ViewModelBase::PropertyChanged, grid,
-        [grid, updating, property](const QString& name) {
-            if (name != MainWindowViewModel::SelectedItemProperty || *updating)
-                return;
-            QItemSelectionModel* selection = grid->selectionModel();
-            if (!selection)
-                return;
-            Updating scope(*updating);
-            const std::shared_ptr<ISelectableItem> item = property->Get();
-            const QModelIndex index =
-                GridIndexOf(grid, dynamic_cast<const ListRowViewModel*>(item.get()));
-            if (index.isValid())
-                selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                      QItemSelectionModel::Rows);
-            else
-                selection->clearSelection();
-        });
+    QObject::connect(property->Owner, &ViewModelBase::PropertyChanged, grid,
+                     [grid, updating, property](const QString& name) {
+                         if (name != MainWindowViewModel::SelectedItemProperty || *updating)
+                             return;
+                         QItemSelectionModel* selection = grid->selectionModel();
+                         if (!selection)
+                             return;
+                         Updating scope(*updating);
+                         const std::shared_ptr<ISelectableItem> item = property->Get();
+                         const QModelIndex index =
+                             GridIndexOf(grid, dynamic_cast<const ListRowViewModel*>(item.get()));
+                         if (index.isValid())
+                             selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
+                         else
+                             selection->clearSelection();
+                     });
 }
 
 void Attach(QAbstractItemView* grid, MainWindowViewModel* viewModel)

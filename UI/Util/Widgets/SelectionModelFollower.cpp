@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QItemSelectionModel>
-
 #include <stdexcept>
 #include <string>
 

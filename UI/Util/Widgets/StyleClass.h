@@ -20,7 +20,8 @@ inline constexpr char StatusBar[] =
     "StatusBar"; // "BrushBackgroundStatus", padding "DensityPaddingButtonSmall"
 inline constexpr char Banner[] =
     "Banner"; // "BrushBackgroundPanel", a "BrushSplitter" line below, padding 10,6
-inline constexpr char Panel[] = "Panel"; // "BrushBackgroundPanel" (tree and list panes, their views too)
+inline constexpr char Panel[] =
+    "Panel"; // "BrushBackgroundPanel" (tree and list panes, their views too)
 inline constexpr char TreemapPane[] = "TreemapPane"; // "BrushBackgroundPrimary"
 
 // Button paddings. Buttons take "DensityPaddingButton", or "DensityPaddingDialogButton" inside

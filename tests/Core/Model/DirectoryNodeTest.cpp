@@ -1,8 +1,7 @@
 #include "Core/Model/DirectoryNode.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 

@@ -1,7 +1,6 @@
 #include "Core/Model/ScanIssues.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 #include <vector>
 

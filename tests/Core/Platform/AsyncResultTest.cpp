@@ -1,7 +1,6 @@
 #include "Core/Platform/AsyncResult.h"
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <thread>
 

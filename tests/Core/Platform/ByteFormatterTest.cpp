@@ -32,7 +32,8 @@ TEST(ByteFormatterTest, UsesTheCurrentFormatsSymbols)
 {
     const ByteFormatter::NumberFormat comma{",", "\xE2\x88\x92"}; // U+2212 minus sign
     EXPECT_EQ(ByteFormatter::Format(1536, comma), "1,5 KB");
-    EXPECT_EQ(ByteFormatter::Format(-5, comma), "\xE2\x88\x92" "5,0 B");
+    EXPECT_EQ(ByteFormatter::Format(-5, comma), "\xE2\x88\x92"
+                                                "5,0 B");
 
     const auto saved = ByteFormatter::CurrentFormat();
     ByteFormatter::SetCurrentFormat(comma);

@@ -35,8 +35,8 @@ TEST(PathSafetyTest, RefusesEmptyPathsAndEverySpellingOfTheRoot)
         EXPECT_EQ(Refusal(path), RootMessage(path)) << path;
 
     // Unicode blanks too: the ideographic space, the no-break space and the other separators.
-    for (const std::string& path :
-         std::vector<std::string>{"", "   ", "\t\r\n", "\u3000", "\u00A0\u00A0", " \u2028\u205F\u0085"})
+    for (const std::string& path : std::vector<std::string>{"", "   ", "\t\r\n", "\u3000",
+                                                            "\u00A0\u00A0", " \u2028\u205F\u0085"})
         EXPECT_EQ(Refusal(path), "Refusing to delete: path is empty.") << "'" << path << "'";
 
     const std::string withNul("/tmp/a\0b", 8);

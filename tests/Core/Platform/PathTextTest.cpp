@@ -22,7 +22,8 @@ TEST(PathTextTest, QuotesPathsUpToTheSystemLimitWholeAndShortensLongerOnes)
     // A two-byte character across either cut stays whole on the side that keeps its first byte.
     const std::string e = "\u00e9";
     const std::string multi = std::string(PathText::KeptBytes - 1, 'h') + e +
-                              std::string(5000, 'm') + e + std::string(PathText::KeptBytes - 1, 't');
+                              std::string(5000, 'm') + e +
+                              std::string(PathText::KeptBytes - 1, 't');
     EXPECT_EQ(PathText::ForMessage(multi), std::string(PathText::KeptBytes - 1, 'h') + "\u2026" +
                                                std::string(PathText::KeptBytes - 1, 't'));
 }
@@ -40,9 +41,9 @@ TEST(PathTextTest, BlankMeansEveryCharacterIsUnicodeWhiteSpace)
         {"\u00A0", true},
         {"\u1680\u2000\u200A\u2028\u2029\u202F\u205F\u0085", true},
         {"\u3000x", false},
-        {"\u200B", false}, // zero-width space is not white space
-        {"\xA0", false},   // a lone byte that is not UTF-8
-        {"\xC2", false},   // a cut-off sequence
+        {"\u200B", false},   // zero-width space is not white space
+        {"\xA0", false},     // a lone byte that is not UTF-8
+        {"\xC2", false},     // a cut-off sequence
         {"\xC0\xA0", false}, // an overlong form of a blank
     };
     for (const auto& c : cases)

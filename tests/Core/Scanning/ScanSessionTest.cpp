@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
-#include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 namespace harkel::core {
 namespace {
@@ -241,8 +241,9 @@ TEST(ScanSessionTest, OneAndManyWorkersBuildTheSameTree)
 // The threads of this process, as the kernel counts them.
 std::size_t ThreadCount()
 {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                                  std::filesystem::directory_iterator()));
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                      std::filesystem::directory_iterator()));
 }
 
 // A count from the settings file can be anything: the scan starts 1 to MaxWorkerCount workers

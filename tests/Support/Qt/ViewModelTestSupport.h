@@ -56,8 +56,8 @@ public:
 
     FatalErrorCapture()
     {
-        m_previous = ui::FatalErrorHandler::Replace(
-            [this](const QString& source, std::exception_ptr error) {
+        m_previous =
+            ui::FatalErrorHandler::Replace([this](const QString& source, std::exception_ptr error) {
                 std::string message;
                 try {
                     std::rethrow_exception(error);

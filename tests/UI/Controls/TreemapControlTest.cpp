@@ -132,17 +132,16 @@ protected:
     // Every layout from now on waits at the gate and then gives these tiles.
     void UseGate(std::vector<TreemapTile> tiles = {})
     {
-        m_control.SetLayoutFunction(
-            [gate = m_gate, tiles](const TreemapControl::LayoutJob& job) {
-                {
-                    std::lock_guard lock(gate->mutex);
-                    gate->jobs.push_back(job);
-                    gate->threads.push_back(std::this_thread::get_id());
-                }
-                ++gate->calls;
-                gate->open.acquire();
-                return TreemapTileList(job.Root, tiles);
-            });
+        m_control.SetLayoutFunction([gate = m_gate, tiles](const TreemapControl::LayoutJob& job) {
+            {
+                std::lock_guard lock(gate->mutex);
+                gate->jobs.push_back(job);
+                gate->threads.push_back(std::this_thread::get_id());
+            }
+            ++gate->calls;
+            gate->open.acquire();
+            return TreemapTileList(job.Root, tiles);
+        });
     }
 
     void ShowRoot()
@@ -167,8 +166,7 @@ protected:
     {
         UseTiles({Tile(TileKind::Directory, "a", {0, 0, 200, 150}, m_tree.root.get(), m_tree.a),
                   Tile(TileKind::File, "a1", {20, 50, 100, 50}, m_tree.a, nullptr, 1),
-                  Tile(TileKind::Directory, "b", {200, 0, 200, 150}, m_tree.root.get(),
-                       m_tree.b)});
+                  Tile(TileKind::Directory, "b", {200, 0, 200, 150}, m_tree.root.get(), m_tree.b)});
         ShowRoot();
         ASSERT_TRUE(Idle());
         ASSERT_TRUE(m_control.Tiles());
@@ -309,10 +307,9 @@ TEST_F(TreemapControlTest, AFailedLayoutIsLoggedAndTheOldTilesStay)
 
     ShowScene();
     const auto before = m_control.Tiles();
-    m_control.SetLayoutFunction(
-        [](const TreemapControl::LayoutJob&) -> TreemapTileList {
-            throw std::runtime_error("layout broke");
-        });
+    m_control.SetLayoutFunction([](const TreemapControl::LayoutJob&) -> TreemapTileList {
+        throw std::runtime_error("layout broke");
+    });
     m_viewModel.SetScanGeneration(1);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(m_control.Tiles(), before);
@@ -409,8 +406,8 @@ TEST_F(TreemapControlTest, HitTestingFindsTheDeepestTileEdgesIncluded)
         QPointF world;
         int index;
     } cases[] = {
-        {{0, 0}, 0},        {{200, 75}, 2},   {{200, 150}, 2},   {{20, 50}, 1},
-        {{120, 100}, 1},    {{19.99, 50}, 0}, {{400.01, 50}, -1}, {{150, 150.01}, -1},
+        {{0, 0}, 0},     {{200, 75}, 2},   {{200, 150}, 2},    {{20, 50}, 1},
+        {{120, 100}, 1}, {{19.99, 50}, 0}, {{400.01, 50}, -1}, {{150, 150.01}, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(m_control.HitTileIndex(c.world), c.index) << c.world.x() << "," << c.world.y();
@@ -458,7 +455,8 @@ TEST_F(TreemapControlTest, ALeftDragPansOnlyWhenZoomedInAndPastFourPixels)
         Send(QEvent::MouseButtonRelease, release, Qt::LeftButton);
         EXPECT_EQ(m_control.Viewport().OffsetX(), c.pans ? -c.drag : 0) << c.zoom << " " << c.drag;
         // Without panning the release is a click where it happens.
-        DirectoryNode* clicked = m_control.HitTile(m_control.Viewport().ScreenToWorld(release))->Node;
+        DirectoryNode* clicked =
+            m_control.HitTile(m_control.Viewport().ScreenToWorld(release))->Node;
         EXPECT_EQ(m_drills, c.pans ? std::vector<DirectoryNode*>{} : std::vector{clicked})
             << c.zoom << " " << c.drag;
     }
@@ -561,10 +559,10 @@ TEST_F(TreemapControlTest, HoverLightensTheTileAndTheHighlightIsDrawnOverEveryth
 
     Send(QEvent::MouseMove, {340, 140}, Qt::NoButton);
     picture = Picture();
-    EXPECT_EQ(picture.pixelColor(340, 140),
-              QColor::fromRgba(
-                  TreemapPalette::AdjustLightness(Fill(0, "b"), TreemapControl::HoverLightening)
-                      .rgba()));
+    EXPECT_EQ(
+        picture.pixelColor(340, 140),
+        QColor::fromRgba(
+            TreemapPalette::AdjustLightness(Fill(0, "b"), TreemapControl::HoverLightening).rgba()));
 
     // a's right edge lies under b, which is painted after it; the outline still shows there.
     m_viewModel.SetHighlightedNode(NodePtr(m_tree.root, m_tree.a));
@@ -608,9 +606,8 @@ TEST_F(TreemapControlTest, LabelsPastThePaintBudgetComeWithTheFollowingPaints)
     fresh.SetRefinementDelay(0ms);
     fresh.SetLabelBudget(0ms);
     const std::vector<TreemapTile> scene(m_control.Tiles()->begin(), m_control.Tiles()->end());
-    fresh.SetLayoutFunction([scene](const TreemapControl::LayoutJob& job) {
-        return TreemapTileList(job.Root, scene);
-    });
+    fresh.SetLayoutFunction(
+        [scene](const TreemapControl::LayoutJob& job) { return TreemapTileList(job.Root, scene); });
     fresh.SetViewModel(&m_viewModel);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fresh.Tiles() && !fresh.IsLayoutRunning(); }, 10000));
 
@@ -673,8 +670,8 @@ TEST_F(TreemapLabelTest, LinesFollowTheTileSize)
     aggregate.AggregatedItemCount = 1234;
 
     const QString size = DisplayFormat::Bytes(1536);
-    const QString date = QLocale().toString(
-        QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL), QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QString date = QLocale().toString(QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL),
+                                            QStringLiteral("yyyy-MM-dd HH:mm"));
     const struct
     {
         const TreemapTile* tile;
@@ -760,7 +757,7 @@ TEST(TreemapControlTooltipTest, TextsNameThePathSizeAndCount)
     const TreemapTile oddTile = Tile(TileKind::Directory, "x", {}, tree.b, odd);
 
     const std::optional<std::int64_t> none;
-    const QString kb = DisplayFormat::Bytes(1536);              // 1.5 KB
+    const QString kb = DisplayFormat::Bytes(1536);                 // 1.5 KB
     const QString gb = DisplayFormat::Bytes(1536LL * 1024 * 1024); // 1.5 GB
     const QString size = DisplayFormat::Bytes(1000);
     const struct

@@ -5,7 +5,6 @@
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <thread>
 

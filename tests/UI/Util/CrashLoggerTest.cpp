@@ -11,8 +11,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iomanip>
 #include <gtest/gtest.h>
+#include <iomanip>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -356,8 +356,10 @@ system_clock::time_point StampInstant(const std::string& stamp)
     std::tm fields = {};
     std::istringstream(stamp.substr(0, 19)) >> std::get_time(&fields, "%Y-%m-%dT%H:%M:%S");
     const auto day = sys_days{year{fields.tm_year + 1900} / (fields.tm_mon + 1) / fields.tm_mday};
-    const auto offset = hours{std::stoi(stamp.substr(28, 2))} + minutes{std::stoi(stamp.substr(31, 2))};
-    const auto local = day + hours{fields.tm_hour} + minutes{fields.tm_min} + seconds{fields.tm_sec};
+    const auto offset =
+        hours{std::stoi(stamp.substr(28, 2))} + minutes{std::stoi(stamp.substr(31, 2))};
+    const auto local =
+        day + hours{fields.tm_hour} + minutes{fields.tm_min} + seconds{fields.tm_sec};
     return stamp[27] == '-' ? local + offset : local - offset;
 }
 

@@ -4,7 +4,6 @@
 
 #include <QTest>
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 namespace harkel::ui {

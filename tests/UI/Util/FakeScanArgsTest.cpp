@@ -51,7 +51,8 @@ TEST(FakeScanArgsTest, WalksTheCommandLineForTheOptions)
         {{"--fake-scan", "p", "--fake-capacity"}, std::nullopt, Unparseable("(missing)")},
         {{"--fake-scan", "p", "--fake-capacity", "lots"}, std::nullopt, Unparseable("lots")},
         // Bytes that are not UTF-8 stay as they were given.
-        {{"--fake-scan", "/tmp/pl\xE9n.txt"}, FakeScanArgs{"/tmp/pl\xE9n.txt", std::nullopt},
+        {{"--fake-scan", "/tmp/pl\xE9n.txt"},
+         FakeScanArgs{"/tmp/pl\xE9n.txt", std::nullopt},
          std::nullopt},
     };
     for (const auto& c : cases) {

@@ -11,12 +11,12 @@ TEST(NativePathTest, KeepsEveryByteOfANameThatIsNotUtf8)
     const QByteArray cases[] = {
         "",
         "plain/name.axaml",
-        "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80",  // valid: two, three and four bytes
-        "\xF0\x90\x82\x80",                            // U+10080: its low half is in the escape range
-        "Nuit\xE9.axaml",                              // Latin-1
-        "\xC3",                                        // cut short
-        "\xC0\xAF",                                    // overlong "/"
-        "\xED\xB2\x80",                                // an encoded surrogate
+        "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80", // valid: two, three and four bytes
+        "\xF0\x90\x82\x80",                          // U+10080: its low half is in the escape range
+        "Nuit\xE9.axaml",                            // Latin-1
+        "\xC3",                                      // cut short
+        "\xC0\xAF",                                  // overlong "/"
+        "\xED\xB2\x80",                              // an encoded surrogate
         "\xFF\xFE\x80",
     };
     for (const QByteArray& bytes : cases) {

@@ -44,9 +44,9 @@ TEST(RegularFileTest, ReadsOnlyRegularFilesUpToTheLimit)
     for (const auto& c : cases) {
         QByteArray bytes = "untouched";
         QString error = "untouched";
-        const bool read =
-            RegularFile::Read(QFile::encodeName(QString::fromStdString((dir.Path() / c.name).string())),
-                              Limit, bytes, error);
+        const bool read = RegularFile::Read(
+            QFile::encodeName(QString::fromStdString((dir.Path() / c.name).string())), Limit, bytes,
+            error);
         EXPECT_EQ(read, c.size >= 0) << c.name;
         EXPECT_EQ(error.toStdString(), c.error) << c.name;
         EXPECT_EQ(bytes.size(), c.size >= 0 ? c.size : qsizetype(9)) << c.name;

@@ -12,8 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
@@ -329,8 +329,8 @@ TEST(UserConfigTest, ReadsOnlyARegularFileOfAtMostOneMebibyte)
     EXPECT_EQ(UserConfig::Load(ToQString(dir.Path() / "zero.json")), UserConfig::Default());
 
     // A FIFO without a writer would block the read for ever: give it a minute, then release it.
-    auto loading = std::async(std::launch::async,
-                              [&] { return UserConfig::Load(ToQString(dir.Path() / "fifo.json")); });
+    auto loading = std::async(
+        std::launch::async, [&] { return UserConfig::Load(ToQString(dir.Path() / "fifo.json")); });
     const bool answered = loading.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
     if (!answered)
         ::close(::open((dir.Path() / "fifo.json").c_str(), O_WRONLY | O_NONBLOCK));
@@ -375,8 +375,8 @@ TEST(UserConfigTest, SaveNeverWritesThroughAStaleTemporaryFile)
     EXPECT_EQ(ReadFile(victim), "precious");
     EXPECT_FALSE(std::filesystem::is_symlink(path));
     EXPECT_EQ(ReadFile(path), DefaultFile);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(
-        dir.Path() / "Harkel" / "settings.json.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(
+        std::filesystem::symlink_status(dir.Path() / "Harkel" / "settings.json.tmp")));
 }
 
 TEST(UserConfigTest, EqualityTreatsNaNWidthsAlikeAndTextsCaseSensitively)

@@ -6,7 +6,6 @@
 #include <QCoro/QCoroSignal>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 namespace harkel::ui {
@@ -124,8 +123,8 @@ TEST(AsyncRelayCommandTest, ACommandDestroyedWhileWaitingIsNotTouched)
     test::FatalErrorCapture fatal;
     Gate gate;
     int finished = 0;
-    auto command = std::make_unique<AsyncRelayCommand>(
-        [&] { return WaitThen(&gate, &finished, true); });
+    auto command =
+        std::make_unique<AsyncRelayCommand>([&] { return WaitThen(&gate, &finished, true); });
     command->Execute();
     command.reset();
     gate.Open(); // the run ends without its command (ASan would catch a touch)

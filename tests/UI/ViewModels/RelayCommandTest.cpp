@@ -4,7 +4,6 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <stdexcept>
 

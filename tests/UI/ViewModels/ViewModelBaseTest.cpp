@@ -3,7 +3,6 @@
 #include "Support/Qt/ViewModelTestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <optional>
 
@@ -14,8 +13,7 @@ namespace {
 class Probe : public ViewModelBase
 {
 public:
-    template <typename T, typename V>
-    bool Set(T& field, V&& value)
+    template <typename T, typename V> bool Set(T& field, V&& value)
     {
         return SetField(field, std::forward<V>(value), QStringLiteral("Value"));
     }

@@ -4,13 +4,13 @@
 #include "Support/TempDir.h"
 
 #include <cstdio>
-#include <system_error>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace harkel::core {

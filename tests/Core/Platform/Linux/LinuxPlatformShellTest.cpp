@@ -1,9 +1,9 @@
 #include "Core/Platform/Linux/LinuxPlatformShell.h"
 
 #include "Core/Platform/OperationCanceled.h"
+#include "Core/Platform/PathText.h"
 #include "Core/Platform/PlatformShellException.h"
 #include "Core/Platform/PlatformShellFactory.h"
-#include "Core/Platform/PathText.h"
 #include "Support/ChildProcess.h"
 #include "Support/FakeTools.h"
 #include "Support/TempDir.h"

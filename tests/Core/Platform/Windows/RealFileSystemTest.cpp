@@ -8,12 +8,10 @@
 #include "Support/ScanTestHelpers.h"
 #include "Support/TempDir.h"
 
-#include <windows.h>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <windows.h>
 
 namespace harkel::core {
 namespace {

@@ -9,15 +9,13 @@
 #include "Core/Platform/Windows/WindowsText.h"
 #include "Core/Scanning/MountEnumeratorFactory.h"
 
-#include <windows.h>
-#include <shobjidl.h>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <cstring>
 #include <chrono>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <shobjidl.h>
 #include <system_error>
+#include <windows.h>
 
 namespace harkel::core {
 namespace {

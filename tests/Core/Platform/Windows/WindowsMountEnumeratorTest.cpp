@@ -1,11 +1,11 @@
-#include "Core/Platform/Windows/WindowsMediaKindResolver.h"
 #include "Core/Platform/Windows/WindowsMountEnumerator.h"
-#include "Core/Platform/Windows/WindowsText.h"
 
-#include <gtest/gtest.h>
+#include "Core/Platform/Windows/WindowsMediaKindResolver.h"
+#include "Core/Platform/Windows/WindowsText.h"
 
 #include <algorithm>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <map>
 #include <stdexcept>
 
@@ -31,7 +31,7 @@ public:
     struct Volume
     {
         std::u16string Name;
-        std::u16string PathNames;  // NUL-separated, as the system lists them
+        std::u16string PathNames; // NUL-separated, as the system lists them
         bool PathNamesFail = false;
         std::optional<std::string> Label = std::string(); // absent: the information call fails
         std::string FileSystem = "NTFS";
@@ -256,8 +256,12 @@ TEST(WindowsMountEnumeratorTest, NormalizesAndTellsStrictDescendants)
     {
         std::string In;
         std::string Out;
-    } normal[] = {{"", ""},          {"C:", "C:\\"},           {"C:\\\\//", "C:\\"},
-                  {"C:\\Data\\", "C:\\Data"}, {"C:\\Data/", "C:\\Data"}, {"\\\\srv\\share\\", "\\\\srv\\share"},
+    } normal[] = {{"", ""},
+                  {"C:", "C:\\"},
+                  {"C:\\\\//", "C:\\"},
+                  {"C:\\Data\\", "C:\\Data"},
+                  {"C:\\Data/", "C:\\Data"},
+                  {"\\\\srv\\share\\", "\\\\srv\\share"},
                   {"\\", ""}};
     for (const auto& c : normal)
         EXPECT_EQ(WindowsMountEnumerator::NormalizeWindows(c.In), c.Out) << c.In;
@@ -268,9 +272,12 @@ TEST(WindowsMountEnumeratorTest, NormalizesAndTellsStrictDescendants)
         std::string Root;
         bool Below;
     } descendant[] = {
-        {"C:\\Mounts\\Data", "C:\\", true},     {"c:\\mounts\\data", "C:\\Mounts", true},
-        {"C:\\", "C:\\", false},                {"C:\\MOUNTS", "c:\\mounts", false},
-        {"C:\\MountsX", "C:\\Mounts", false},   {"D:\\", "C:\\", false},
+        {"C:\\Mounts\\Data", "C:\\", true},
+        {"c:\\mounts\\data", "C:\\Mounts", true},
+        {"C:\\", "C:\\", false},
+        {"C:\\MOUNTS", "c:\\mounts", false},
+        {"C:\\MountsX", "C:\\Mounts", false},
+        {"D:\\", "C:\\", false},
         {"C:\\Mounts", "C:\\Mounts\\Data", false},
         {"C:\\Ünï\\Data", "c:\\üNÏ", true}, // non-ASCII letters compare without case too
     };
@@ -404,9 +411,12 @@ TEST(WindowsMediaKindResolverTest, ClassifiesAndProbesOnlyDriveLetters)
         std::optional<std::uint8_t> Bus;
         std::optional<bool> Penalty;
         MediaKind Expected;
-    } cases[] = {{BusTypeNvme, true, K::Nvme}, {BusTypeNvme, std::nullopt, K::Nvme},
-                 {11, true, K::Hdd},           {11, false, K::Ssd},
-                 {std::nullopt, false, K::Ssd}, {11, std::nullopt, K::Unknown},
+    } cases[] = {{BusTypeNvme, true, K::Nvme},
+                 {BusTypeNvme, std::nullopt, K::Nvme},
+                 {11, true, K::Hdd},
+                 {11, false, K::Ssd},
+                 {std::nullopt, false, K::Ssd},
+                 {11, std::nullopt, K::Unknown},
                  {std::nullopt, std::nullopt, K::Unknown}};
     for (const auto& c : cases)
         EXPECT_EQ(WindowsMediaKindResolver::Classify(c.Bus, c.Penalty), c.Expected);

@@ -4,7 +4,6 @@
 #include "Core/Platform/Windows/WindowsErrors.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 
 namespace harkel::core {
@@ -141,14 +140,35 @@ private:
         ++Of(object).Performed;
         return Of(object).PerformResult;
     }
-    template <typename F> static void* Slot(F function) { return reinterpret_cast<void*>(function); }
+    template <typename F> static void* Slot(F function)
+    {
+        return reinterpret_cast<void*>(function);
+    }
 
     // Slots not listed stay empty: calling one would crash the test.
-    void* m_operationTable[23] = {nullptr, nullptr, Slot(&Release), nullptr, nullptr,
-                                  Slot(&SetOperationFlags), nullptr, nullptr, nullptr, nullptr,
-                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                  nullptr, Slot(&DeleteItem), nullptr, nullptr,
-                                  Slot(&PerformOperations), nullptr};
+    void* m_operationTable[23] = {nullptr,
+                                  nullptr,
+                                  Slot(&Release),
+                                  nullptr,
+                                  nullptr,
+                                  Slot(&SetOperationFlags),
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  Slot(&DeleteItem),
+                                  nullptr,
+                                  nullptr,
+                                  Slot(&PerformOperations),
+                                  nullptr};
     void* m_itemTable[3] = {nullptr, nullptr, Slot(&Release)};
     ComObject m_operation{m_operationTable, this, false};
     ComObject m_item{m_itemTable, this, true};
@@ -228,7 +248,8 @@ TEST(WindowsPlatformShellTest, RefusesRootsBeforeAnyShellObjectIsMade)
     } cases[] = {
         {"C:\\", "Refusing to delete: path 'C:\\' resolves to a filesystem root."},
         {"c:", "Refusing to delete: path 'c:' resolves to a filesystem root."},
-        {"C:/Windows/..", "Refusing to delete: path 'C:/Windows/..' resolves to a filesystem root."},
+        {"C:/Windows/..",
+         "Refusing to delete: path 'C:/Windows/..' resolves to a filesystem root."},
         {"\\", "Refusing to delete: path '\\' resolves to a filesystem root."},
         {"\\\\server\\share\\", "Refusing to delete: path '\\\\server\\share\\' resolves to a "
                                 "filesystem root."},

@@ -1,5 +1,6 @@
-#include "Core/Platform/PathSafety.h"
 #include "Core/Platform/Windows/WindowsText.h"
+
+#include "Core/Platform/PathSafety.h"
 
 #include <gtest/gtest.h>
 

@@ -130,8 +130,10 @@ TEST_F(ApplicationStylerTest, PanelViewsPaintThePanelColour)
     (new QVBoxLayout(&panel))->addWidget(tree);
     panel.resize(200, 200);
     panel.show();
-    for (const auto& [theme, color] : {std::pair{"Dark", "#252525"}, {"Light", "#fafafa"},
-                                       {"SolarizedDark", "#073642"}, {"SolarizedLight", "#eee8d5"}}) {
+    for (const auto& [theme, color] : {std::pair{"Dark", "#252525"},
+                                       {"Light", "#fafafa"},
+                                       {"SolarizedDark", "#073642"},
+                                       {"SolarizedLight", "#eee8d5"}}) {
         Apply(theme, DensityPreset::Comfortable);
         EXPECT_EQ(PixelAt(tree, {100, 150}), QColor(color)) << theme;
     }

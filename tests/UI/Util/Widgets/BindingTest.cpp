@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QPushButton>
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <stdexcept>
 

@@ -80,9 +80,9 @@ TEST_F(TreeViewScrollLockTest, ScrollsVerticallyByTheLeastMovementForTheRowAlone
     const struct
     {
         const char* what;
-        int top;       // vertical offset before
-        int row;       // top-level row selected
-        int expected;  // vertical offset after
+        int top;      // vertical offset before
+        int row;      // top-level row selected
+        int expected; // vertical offset after
     } cases[] = {
         {"fully visible: unchanged", 0, 2, 0},
         {"expanded children run past the bottom: unchanged", 40, 6, 40},
