@@ -1,6 +1,7 @@
 #include "UI/DirectoryTreeModel.h"
 
 #include "Core/Model/DirectoryNode.h"
+#include "Support/NodeTree.h"
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
@@ -16,11 +17,7 @@ namespace {
 using core::DirectoryNode;
 using Ptr = DirectoryNodeViewModel::Ptr;
 
-void AddFile(DirectoryNode* dir, const std::string& name, std::int64_t bytes)
-{
-    ASSERT_TRUE(dir->TryAddFile({name, bytes, 0}));
-    dir->Accumulate(bytes, 1);
-}
+using test::AddFile;
 
 // A scanned root "/data" with subdirectories a (holding a1, a2) and b, and the model over it.
 // Qt's model tester fetches every branch it can, so tests that check laziness go without it.

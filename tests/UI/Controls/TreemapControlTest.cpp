@@ -3,6 +3,7 @@
 #include "Core/Model/DirectoryNode.h"
 #include "PaintCounter.h"
 #include "ResourceOverride.h"
+#include "Support/NodeTree.h"
 #include "Support/Qt/QtPrinting.h"
 #include "Support/Qt/ViewModelTestSupport.h"
 #include "Support/TempDir.h"
@@ -50,12 +51,7 @@ struct Tree
     DirectoryNode* b = root->GetOrAddSubdirectory("b");
     DirectoryNode* c = b->GetOrAddSubdirectory("c");
 
-    Tree()
-    {
-        a->AddFiles({core::FileEntry{"a1", 1000, 0}});
-        a->Accumulate(1000, 1);
-        root->Accumulate(1000, 1);
-    }
+    Tree() { test::AddFile(a, "a1", 1000); }
 };
 
 TreemapTile Tile(TileKind kind, const QString& name, QRectF bounds, DirectoryNode* parent,

@@ -1,6 +1,7 @@
 #include "UI/Treemap/Squarify.h"
 
 #include "Core/Model/DirectoryNode.h"
+#include "Support/NodeTree.h"
 #include "UI/Treemap/TreemapViewport.h"
 
 #include <QDebug>
@@ -34,11 +35,7 @@ std::shared_ptr<DirectoryNode> MakeRoot()
     return std::make_shared<DirectoryNode>("/scan", nullptr);
 }
 
-void AddFile(DirectoryNode& dir, std::string name, std::int64_t size, core::Ticks modified = 0)
-{
-    ASSERT_TRUE(dir.TryAddFile(FileEntry{std::move(name), size, modified}));
-    dir.Accumulate(size, size > 0 ? 1 : 0);
-}
+using test::AddFile;
 
 DirectoryNode& AddDir(DirectoryNode& dir, std::string name)
 {
@@ -692,15 +689,10 @@ TEST(SquarifyTest, LaysOutWhileTheTreeGrows)
         for (int d = 0; d < 40; ++d) {
             DirectoryNode* dir = root->GetOrAddSubdirectory("d" + std::to_string(d));
             std::vector<FileEntry> files;
-            std::int64_t bytes = 0;
-            for (int f = 0; f < 200; ++f) {
+            for (int f = 0; f < 200; ++f)
                 files.push_back(FileEntry{"f" + std::to_string(f), 1000 + f * d, 0});
-                bytes += 1000 + f * d;
-            }
-            dir->AddFiles(std::move(files));
-            dir->Accumulate(bytes, 200);
-            root->TryAddFile(FileEntry{"r" + std::to_string(d), 5000, 0});
-            root->Accumulate(5000, 1);
+            test::AddFiles(*dir, std::move(files));
+            AddFile(*root, "r" + std::to_string(d), 5000);
         }
         done = true;
     });

@@ -1,6 +1,7 @@
 #include "UI/ViewModels/DirectoryNodeViewModel.h"
 
 #include "Core/Model/DirectoryNode.h"
+#include "Support/NodeTree.h"
 #include "Support/Qt/ViewModelTestSupport.h"
 #include "UI/ViewModels/ListRowViewModel.h"
 
@@ -14,12 +15,7 @@ namespace {
 using core::DirectoryNode;
 using Ptr = DirectoryNodeViewModel::Ptr;
 
-// A file as a scan adds it: listed, then counted into every ancestor's totals.
-void AddFile(DirectoryNode* dir, const std::string& name, std::int64_t bytes)
-{
-    ASSERT_TRUE(dir->TryAddFile({name, bytes, 0}));
-    dir->Accumulate(bytes, bytes > 0 ? 1 : 0);
-}
+using test::AddFile;
 
 std::shared_ptr<DirectoryNode> MakeRoot(const std::string& path = "/data")
 {
@@ -270,7 +266,7 @@ TEST(DirectoryNodeViewModelTest, ListRowsPutSubdirectoriesFirstLargestFirstAndSt
 TEST(DirectoryNodeViewModelTest, ParentTotalOfAtMostOneDividesByOne)
 {
     auto root = MakeRoot();
-    ASSERT_TRUE(root->TryAddFile({"empty", 0, 0}));
+    AddFile(root.get(), "empty", 0);
     ASSERT_TRUE(root->TryAddFile({"uncounted", 3, 0}, false)); // listed, never counted
     DirectoryNodeViewModel wrapper(root);
     const auto rows = wrapper.ListRows();

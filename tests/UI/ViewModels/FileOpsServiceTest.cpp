@@ -1,6 +1,7 @@
 #include "UI/ViewModels/FileOpsService.h"
 
 #include "Core/Model/DirectoryNode.h"
+#include "Support/NodeTree.h"
 #include "Support/Qt/FakeClipboard.h"
 #include "Support/Qt/FakeDialogService.h"
 #include "Support/Qt/FakePlatformShell.h"
@@ -14,6 +15,7 @@ namespace harkel::ui {
 namespace {
 
 using core::DirectoryNode;
+using test::AddFile;
 using Call = test::FakePlatformShell::Call;
 using Error = test::FakeDialogService::Error;
 
@@ -35,12 +37,6 @@ protected:
         AddFile(logs.get(), "b.log", 536);
         AddFile(root.get(), "caf\xe9", 100);
         AddFile(root.get(), "caf", 7);
-    }
-
-    static void AddFile(DirectoryNode* dir, const std::string& name, std::int64_t bytes)
-    {
-        dir->TryAddFile({name, bytes, 0});
-        dir->Accumulate(bytes, 1);
     }
 
     std::shared_ptr<ISelectableItem> Row(const std::string& name) const

@@ -1,6 +1,7 @@
 #include "UI/ViewModels/ListRowsModel.h"
 
 #include "Core/Model/DirectoryNode.h"
+#include "Support/NodeTree.h"
 #include "Support/Qt/QtPrinting.h"
 #include "Support/Qt/ViewModelTestSupport.h"
 #include "UI/ViewModels/DirectoryNodeViewModel.h"
@@ -17,11 +18,7 @@ namespace {
 
 using core::DirectoryNode;
 
-void AddFile(DirectoryNode* dir, const std::string& name, std::int64_t bytes)
-{
-    ASSERT_TRUE(dir->TryAddFile({name, bytes, 0}));
-    dir->Accumulate(bytes, 1);
-}
+using test::AddFile;
 
 QStringList Names(const QAbstractItemModel& model)
 {
@@ -192,13 +189,9 @@ TEST(ListRowsModelSortTest, ABigDirectoryLoadsOnThePoolAndKeepsTheSelection)
     auto root = std::make_shared<DirectoryNode>("/big", nullptr);
     std::vector<core::FileEntry> files;
     const int count = static_cast<int>(ListRowsModel::SynchronousLimit) + 100;
-    std::int64_t total = 0;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
         files.push_back({"f" + std::to_string(i), 1000 + i, 0});
-        total += 1000 + i;
-    }
-    root->AddFiles(std::move(files));
-    root->Accumulate(total, count);
+    test::AddFiles(*root, std::move(files));
 
     ListRowsModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -219,7 +212,7 @@ TEST(ListRowsModelSortTest, ABigDirectoryLoadsOnThePoolAndKeepsTheSelection)
 
     // Another file grows past all, twice while a load runs: the requests fold into one more.
     ASSERT_TRUE(root->RemoveFile("f0"));
-    ASSERT_TRUE(root->TryAddFile({"f0", 1 << 30, 0}));
+    AddFile(root.get(), "f0", 1 << 30);
     model.Reload();
     model.Reload();
     model.Reload();

@@ -2,6 +2,7 @@
 #include "UI/ViewModels/MainWindowViewModel.h"
 
 #include "Core/Model/DirectoryNode.h"
+#include "Support/NodeTree.h"
 #include "Support/Qt/QtPrinting.h"
 #include "Support/TempDir.h"
 #include "UI/ViewModels/MainWindowViewModelFixture.h"
@@ -337,8 +338,7 @@ TEST_F(MainWindowViewModelTest, ARefreshCarriesTheLiveTreeIntoTheWrappersAndTheL
     vm->SetSelectedItem(ListRow("a"));
     const auto a = Child(vm->RootNodeViewModel(), "a");
     test::PropertyLog log(*a);
-    ASSERT_TRUE(vm->RootNode()->FindSubdirectory("a")->TryAddFile({"new", 1000, 0}));
-    vm->RootNode()->FindSubdirectory("a")->Accumulate(1000, 1);
+    test::AddFile(vm->RootNode()->FindSubdirectory("a"), "new", 1000);
     vm->TickRefresh(false);
     EXPECT_EQ(log.Count(QStringLiteral("TotalBytes")), 1);
     EXPECT_EQ(ListRow("a")->SizeBytes(), 1300);

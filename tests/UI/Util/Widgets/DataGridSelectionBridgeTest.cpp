@@ -1,6 +1,7 @@
 #include "UI/Util/Widgets/DataGridSelectionBridge.h"
 
 #include "Core/Model/DirectoryNode.h"
+#include "Support/NodeTree.h"
 #include "UI/ViewModels/DirectoryNodeViewModel.h"
 #include "UI/ViewModels/ListRowViewModel.h"
 #include "UI/ViewModels/ListRowsModel.h"
@@ -38,10 +39,8 @@ class DataGridSelectionBridgeTest : public testing::Test
 protected:
     DataGridSelectionBridgeTest()
     {
-        for (const auto& [name, bytes] : {std::pair{"big", 300}, {"mid", 200}, {"small", 100}}) {
-            node->TryAddFile({name, bytes, 0});
-            node->Accumulate(bytes, 1);
-        }
+        for (const auto& [name, bytes] : {std::pair{"big", 300}, {"mid", 200}, {"small", 100}})
+            test::AddFile(*node, name, bytes);
         rows.SetRows(directory->ListRows());
         proxy.setSourceModel(&rows);
         proxy.setSortRole(ListRowsModel::SortRole);
