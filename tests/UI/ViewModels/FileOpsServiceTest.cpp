@@ -6,6 +6,7 @@
 #include "Support/Qt/FakeDialogService.h"
 #include "Support/Qt/FakePlatformShell.h"
 #include "Support/Qt/ViewModelTestSupport.h"
+#include "Support/TempDir.h"
 #include "UI/ViewModels/DirectoryNodeViewModel.h"
 #include "UI/ViewModels/ListRowViewModel.h"
 
@@ -21,12 +22,13 @@ using Error = test::FakeDialogService::Error;
 
 const std::string RootMessage = "Refusing to delete: path '/' resolves to a filesystem root.";
 
-// /data with logs/ (two files) and two files of its own, one named in Latin-1 bytes.
+// "data" in a temporary folder, with logs/ (two files) and two files of its own, one named in
+// Latin-1 bytes. Nothing of it exists on disk.
 class FileOpsServiceTest : public ::testing::Test
 {
 protected:
     FileOpsServiceTest()
-        : root(std::make_shared<DirectoryNode>("/data", nullptr)),
+        : root(std::make_shared<DirectoryNode>(folder.PathString() + "/data", nullptr)),
           logs(std::shared_ptr<DirectoryNode>(root, root->GetOrAddSubdirectory("logs"))),
           rootWrapper(std::make_shared<DirectoryNodeViewModel>(root)),
           shell(std::make_shared<test::FakePlatformShell>()),
@@ -37,6 +39,12 @@ protected:
         AddFile(logs.get(), "b.log", 536);
         AddFile(root.get(), "caf\xe9", 100);
         AddFile(root.get(), "caf", 7);
+    }
+
+    // The path of an entry below "data".
+    std::string Path(const std::string& relative) const
+    {
+        return root->FullPath() + "/" + relative;
     }
 
     std::shared_ptr<ISelectableItem> Row(const std::string& name) const
@@ -55,6 +63,7 @@ protected:
         return test::WaitFor(service.DeleteAsync(std::move(item)));
     }
 
+    test::TempDir folder;
     std::shared_ptr<DirectoryNode> root;
     std::shared_ptr<DirectoryNode> logs;
     DirectoryNodeViewModel::Ptr rootWrapper;
@@ -88,7 +97,7 @@ TEST_F(FileOpsServiceTest, ConfirmedItemGoesToTheTrashOrAwayForGood)
         ASSERT_EQ(dialogs->Confirmations.size(), 1u);
         EXPECT_EQ(dialogs->Confirmations[0].ItemCount, std::nullopt);
         EXPECT_EQ(shell->Calls,
-                  (std::vector<Call>{{trash ? "DeleteToTrash" : "DeletePermanent", "/data/caf"}}));
+                  (std::vector<Call>{{trash ? "DeleteToTrash" : "DeletePermanent", Path("caf")}}));
         AddFile(root.get(), "caf", 7); // back for the next round
     }
 }
@@ -97,14 +106,14 @@ TEST_F(FileOpsServiceTest, EachKindOfItemRemovesExactlyItsEntry)
 {
     // The Latin-1 name reaches the shell and the tree as the same bytes.
     EXPECT_TRUE(Delete(Row("caf\xe9")));
-    EXPECT_EQ(shell->Calls.back().Path, "/data/caf\xe9");
+    EXPECT_EQ(shell->Calls.back().Path, Path("caf\xe9"));
     EXPECT_FALSE(root->FindFile("caf\xe9"));
     EXPECT_TRUE(root->FindFile("caf"));
     EXPECT_EQ(root->TotalBytes(), 1543);
 
     // A subdirectory row removes that very node.
     EXPECT_TRUE(Delete(Row("logs")));
-    EXPECT_EQ(shell->Calls.back().Path, "/data/logs");
+    EXPECT_EQ(shell->Calls.back().Path, Path("logs"));
     EXPECT_EQ(root->FindSubdirectory("logs"), nullptr);
     EXPECT_TRUE(logs->IsDetached());
     EXPECT_EQ(root->TotalBytes(), 7);
@@ -172,7 +181,7 @@ TEST_F(FileOpsServiceTest, OtherOperationsShowTheirOwnErrorTitles)
         dialogs->Errors.clear();
         shell->Failures[c.operation] = "'tool' exited with code 1: no";
         test::WaitFor(c.run(service, Row("caf\xe9")));
-        EXPECT_EQ(shell->Calls, (std::vector<Call>{{c.operation, "/data/caf\xe9"}}));
+        EXPECT_EQ(shell->Calls, (std::vector<Call>{{c.operation, Path("caf\xe9")}}));
         EXPECT_EQ(dialogs->Errors,
                   (std::vector<Error>{{c.title, QStringLiteral("'tool' exited with code 1: no")}}));
     }
@@ -186,7 +195,7 @@ TEST_F(FileOpsServiceTest, OpenFileLeavesDirectoriesAlone)
     test::WaitFor(service.OpenFolderAsync(Row("logs")));
     test::WaitFor(service.OpenFolderAsync(Row("caf")));
     EXPECT_EQ(shell->Calls,
-              (std::vector<Call>{{"OpenFolder", "/data/logs"}, {"OpenFolder", "/data/caf"}}));
+              (std::vector<Call>{{"OpenFolder", Path("logs")}, {"OpenFolder", Path("caf")}}));
     EXPECT_TRUE(dialogs->Errors.empty());
 }
 
@@ -199,15 +208,22 @@ TEST_F(FileOpsServiceTest, PropertiesWithoutANativeWindowUseTheOwnDialog)
     EXPECT_TRUE(dialogs->Errors.empty());
     ASSERT_EQ(dialogs->Properties.size(), 1u);
     const PropertiesViewModel& shown = dialogs->Properties[0];
-    EXPECT_EQ(shown.FullPath(), "/data/logs");
+    EXPECT_EQ(shown.FullPath(), Path("logs"));
     EXPECT_EQ(shown.ItemCount(), 2);
-    EXPECT_FALSE(shown.LastModified()); // no such folder on this machine
+    EXPECT_FALSE(shown.LastModified()); // no such folder
 
     shell->NativeProperties = true;
     shell->Failures.clear();
     test::WaitFor(service.ShowPropertiesAsync(LogsWrapper()));
-    EXPECT_EQ(shell->Calls, (std::vector<Call>{{"ShowProperties", "/data/logs"}}));
+    EXPECT_EQ(shell->Calls, (std::vector<Call>{{"ShowProperties", Path("logs")}}));
     EXPECT_EQ(dialogs->Properties.size(), 1u);
+
+    // Once the folder exists, the own dialog shows what is on disk.
+    folder.MakeDir("data/logs");
+    shell->NativeProperties = false;
+    test::WaitFor(service.ShowPropertiesAsync(LogsWrapper()));
+    ASSERT_EQ(dialogs->Properties.size(), 2u);
+    EXPECT_TRUE(dialogs->Properties[1].LastModified());
 }
 
 // The UI thread does not wait for the shell: the task is pending, the tree untouched, until the
