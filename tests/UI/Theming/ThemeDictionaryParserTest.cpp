@@ -35,6 +35,12 @@ struct FailureCase
     QString message;
 };
 
+// How listings and failure messages show a case: by its name, not its bytes.
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class ThemeDictionaryParserFailureTest : public testing::TestWithParam<FailureCase>
 {
 };

@@ -169,6 +169,12 @@ struct DensityCase
     double rowHeight;
 };
 
+// How listings and failure messages show a case: by its preset, not its bytes.
+void PrintTo(const DensityCase& c, std::ostream* out)
+{
+    *out << DensityPresetName(c.density).toStdString();
+}
+
 class ThemeManagerDensityTest : public ThemeManagerTest,
                                 public testing::WithParamInterface<DensityCase>
 {
@@ -218,7 +224,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 {10, 4, 10, 4},
                                 {8, 4, 8, 4},
                                 {14, 6, 14, 6},
-                                32}));
+                                32}),
+    [](const testing::TestParamInfo<DensityCase>& param) {
+        return DensityPresetName(param.param.density).toStdString();
+    });
 
 TEST_F(ThemeManagerTest, ScalingNeverAccumulates)
 {
