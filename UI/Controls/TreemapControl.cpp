@@ -28,13 +28,14 @@ TreemapTileList DefaultLayout(const TreemapControl::LayoutJob& job)
                             job.Visible, job.Zoom, job.InnerPadding);
 }
 
-// A list freed on the pool, so a big layout's thousands of names are not released on the UI
-// thread; it may also be the last owner of a replaced scan's tree, millions of nodes.
-void ReleaseOffThread(std::shared_ptr<const TreemapTileList> tiles)
+// Freed on the pool, so a big layout's thousands of names and label images are not released on
+// the UI thread; a tile list may also be the last owner of a replaced scan's tree, millions of
+// nodes.
+template <typename T> void ReleaseOffThread(std::shared_ptr<const T> doomed)
 {
-    if (tiles && tiles.use_count() == 1)
+    if (doomed && doomed.use_count() == 1)
         QThreadPool::globalInstance()->start(
-            [doomed = std::move(tiles)]() mutable { doomed.reset(); });
+            [doomed = std::move(doomed)]() mutable { doomed.reset(); });
 }
 
 } // namespace
@@ -115,6 +116,7 @@ void TreemapControl::KickOffLayout()
     if (!root) {
         // Redraw only when tiles go: an empty control's every paint asks for a layout.
         EndMorph();
+        ReleaseOffThread(std::exchange(m_prepared, nullptr));
         if (m_tiles) {
             ReleaseOffThread(std::exchange(m_tiles, nullptr));
             update();
@@ -142,36 +144,46 @@ void TreemapControl::KickOffLayout()
 
     // The result comes back through the application object, which outlives every pool job; the
     // guard drops it when this control is gone by then.
-    QThreadPool::globalInstance()->start(
-        [guard = QPointer<TreemapControl>(this), layout = m_layout, job = std::move(job)] {
-            try {
-                auto tiles = std::make_shared<const TreemapTileList>(layout(job));
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [guard, tiles = std::move(tiles), job]() mutable {
-                        if (guard)
-                            guard->OnLayoutComplete(std::move(tiles), job);
-                    },
-                    Qt::QueuedConnection);
-            } catch (...) {
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [guard, error = std::current_exception()] {
-                        if (guard)
-                            guard->OnLayoutFailed(error);
-                    },
-                    Qt::QueuedConnection);
+    QThreadPool::globalInstance()->start([guard = QPointer<TreemapControl>(this), layout = m_layout,
+                                          prepare = MakePreparation(), job = std::move(job)] {
+        try {
+            auto tiles = std::make_shared<const TreemapTileList>(layout(job));
+            PreparedPtr prepared;
+            if (prepare) {
+                // Only a head start: without it the paint does the work itself.
+                try {
+                    prepared = prepare(*tiles, job);
+                } catch (...) {
+                }
             }
-        });
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [guard, tiles = std::move(tiles), prepared = std::move(prepared), job]() mutable {
+                    if (guard)
+                        guard->OnLayoutComplete(std::move(tiles), std::move(prepared), job);
+                },
+                Qt::QueuedConnection);
+        } catch (...) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [guard, error = std::current_exception()] {
+                    if (guard)
+                        guard->OnLayoutFailed(error);
+                },
+                Qt::QueuedConnection);
+        }
+    });
 }
 
-void TreemapControl::OnLayoutComplete(TileListPtr tiles, const LayoutJob& job)
+void TreemapControl::OnLayoutComplete(TileListPtr tiles, PreparedPtr prepared, const LayoutJob& job)
 {
     m_isLayoutRunning = false;
     if (width() != job.Width || height() != job.Height) {
         m_isLayoutPending = true;
+        ReleaseOffThread(std::move(prepared));
         ReleaseOffThread(std::move(tiles));
     } else {
+        ReleaseOffThread(std::exchange(m_prepared, std::move(prepared)));
         TileListPtr oldTiles = std::exchange(m_tiles, std::move(tiles));
         m_lastLayoutWidth = job.Width;
         m_lastLayoutHeight = job.Height;

@@ -46,9 +46,12 @@ class TreemapViewModel;
 //
 // Painting: every theme resource is looked up at each paint (with a fallback for a missing or
 // mistyped one), so a theme or density change shows at once; only the tiles on screen are drawn,
-// brushes are made once per colour, labels only for tiles of at least 60 x 20 pixels. A label
-// line is measured and drawn once and blitted after that; new lines a paint cannot afford within
-// LabelBudget come with the next paint, which it asks for.
+// brushes are made once per colour, labels only for tiles of at least 60 x 20 pixels. The layout
+// job also works out, for the theme and view it started with, every tile's colour and the images
+// of the labels on screen, so the paint after a layout only fills and blits; a paint for another
+// theme, font or view (a transition, a pan, a hovered tile) measures and draws the lines itself,
+// each once, blitted after that; new lines it cannot afford within LabelBudget come with the next
+// paint, which it asks for.
 //
 // UI thread only; the layout function runs on the pool with values captured for it and reads
 // the live tree (which the tile list keeps alive). Results come back through a queued call
@@ -128,6 +131,8 @@ public:
     void SetClock(std::function<std::int64_t()> clock) { m_clock = std::move(clock); }
     // What one paint may spend measuring and drawing label lines it has not drawn before.
     void SetLabelBudget(std::chrono::milliseconds budget) { m_labelBudgetTime = budget; }
+    // Whether layout jobs also prepare tile colours and label images (on by default).
+    void SetPrepareOnPool(bool prepare) { m_prepareOnPool = prepare; }
 
     // The control's picture, drawn into any painter at the control's size (paintEvent calls it;
     // benchmarks paint an image).
@@ -156,6 +161,8 @@ public:
     static QString ItemCountSuffix(const TreemapTile& tile);
 
     class LabelTextCache; // TreemapControlPaint.cpp
+    struct PaintStyle;    // TreemapControlPaint.cpp
+    struct PreparedPaint; // TreemapControlPaint.cpp
 
 protected:
     bool event(QEvent* event) override;
@@ -172,11 +179,14 @@ protected:
 
 private:
     using TileListPtr = std::shared_ptr<const TreemapTileList>;
+    using PreparedPtr = std::shared_ptr<const PreparedPaint>;
+    // Runs on the pool after a layout, with the theme captured when the job started.
+    using PrepareFunction = std::function<PreparedPtr(const TreemapTileList&, const LayoutJob&)>;
 
     // TreemapControl.cpp: layout jobs, transitions, input.
     void InvalidateLayout(bool refine = false);
     void KickOffLayout();
-    void OnLayoutComplete(TileListPtr tiles, const LayoutJob& job);
+    void OnLayoutComplete(TileListPtr tiles, PreparedPtr prepared, const LayoutJob& job);
     void OnLayoutFailed(std::exception_ptr error);
     void StartOrClearMorph(const TileListPtr& oldTiles, const TileListPtr& newTiles, bool refine);
     double CurrentMorphEase(std::int64_t now) const;
@@ -191,6 +201,9 @@ private:
     std::int64_t Now() const;
 
     // TreemapControlPaint.cpp: drawing, labels, tooltip.
+    PrepareFunction MakePreparation();
+    bool DrawPreparedLabel(QPainter& painter, std::size_t index, const QRectF& screen,
+                           const QColor& fill, double opacity) const;
     const QBrush& BrushFor(const QColor& color);
     void RenderTileLabel(QPainter& painter, const TreemapTile& tile, const QColor& fill,
                          const QRectF& screen, const QFontMetricsF& metrics, double fontSize,
@@ -202,6 +215,7 @@ private:
     QMetaObject::Connection m_viewModelConnection;
 
     TileListPtr m_tiles;
+    PreparedPtr m_prepared; // for m_tiles; null when the job prepared nothing
     TreemapViewport m_viewport;
     std::optional<TreemapMorph> m_morph;
     QTimer* m_morphTimer = nullptr;      // child; made on first use
@@ -229,6 +243,9 @@ private:
 
     QHash<QRgb, QBrush> m_brushCache;             // one brush per colour ever painted
     std::shared_ptr<LabelTextCache> m_labelTexts; // made at the first paint
+    // The layout jobs' own: only the one running job touches it.
+    std::shared_ptr<LabelTextCache> m_poolLabelTexts;
+    bool m_prepareOnPool = true;
     std::chrono::milliseconds m_labelBudgetTime = LabelBudget;
     QDeadlineTimer m_labelBudget;  // for drawing new label lines in this paint
     int m_newLabels = 0;           // labels drawn with new work in this paint

@@ -100,19 +100,31 @@ public:
         double Width = 0;
         double ElidedWidth = -1; // the text cut to this width last time: ElidedText
         QString ElidedText;
-        QRgb ImageColor = 0;
-        QImage Image; // the text in ImageColor, with a margin of ImageMargin pixels round it
+        // The text in up to two colours (light and dark), with a margin of ImageMargin pixels
+        // round it; a null image is a free slot.
+        std::array<QRgb, 2> ImageColors{};
+        std::array<QImage, 2> Images;
+
+        int Slot(QRgb color) const
+        {
+            for (int i = 0; i < 2; ++i) {
+                if (!Images[i].isNull() && ImageColors[i] == color)
+                    return i;
+            }
+            return -1;
+        }
     };
     static constexpr int ImageMargin = 1;
 
     // Starts afresh when the font or the pixel ratio differs from the one the texts were made for.
+    // Draws with this very font object from now on (a layout job's own, on the pool).
     void Use(const QFont& font, qreal pixelRatio)
     {
         if (font != m_font || pixelRatio != m_pixelRatio) {
-            m_font = font;
             m_pixelRatio = pixelRatio;
             Clear();
         }
+        m_font = font;
     }
 
     Entry& Get(const QString& text, const QFontMetricsF& metrics)
@@ -153,33 +165,35 @@ public:
     bool HasImage(const QString& text, const QColor& color) const
     {
         const auto found = m_entries.constFind(text);
-        return found != m_entries.cend() && !found->Image.isNull() &&
-               found->ImageColor == color.rgba();
+        return found != m_entries.cend() && found->Slot(color.rgba()) >= 0;
     }
 
     // The line drawn in a colour, its text's top-left corner at ImageMargin, ImageMargin.
     const QImage& Image(const QString& text, const QColor& color, const QFontMetricsF& metrics)
     {
         Entry& entry = Get(text, metrics);
-        if (entry.Image.isNull() || entry.ImageColor != color.rgba()) {
-            if (entry.Image.isNull() && ++m_images > MaxImages) {
+        int slot = entry.Slot(color.rgba());
+        if (slot < 0) {
+            slot = entry.Images[0].isNull() ? 0 : 1;
+            if (entry.Images[slot].isNull() && ++m_images > MaxImages) {
                 Clear();
                 return Image(text, color, metrics);
             }
             ++m_work;
             const QSizeF size(std::ceil(entry.Width) + 2 * ImageMargin,
                               std::ceil(metrics.ascent() + metrics.descent()) + 2 * ImageMargin);
-            entry.Image =
-                QImage((size * m_pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
-            entry.Image.setDevicePixelRatio(m_pixelRatio);
-            entry.Image.fill(Qt::transparent);
-            QPainter painter(&entry.Image);
+            QImage image((size * m_pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(m_pixelRatio);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
             painter.setFont(m_font);
             painter.setPen(color);
             painter.drawText(QPointF(ImageMargin, ImageMargin + metrics.ascent()), text);
-            entry.ImageColor = color.rgba();
+            painter.end();
+            entry.Images[slot] = std::move(image);
+            entry.ImageColors[slot] = color.rgba();
         }
-        return entry.Image;
+        return entry.Images[slot];
     }
 
 private:
@@ -378,7 +392,170 @@ Lines LayoutLabel(const TreemapTile& tile, const QRectF& screen, const TextMeasu
     return LayoutHeaderLabel(tile, screen, measure, lineHeight);
 }
 
+bool OnScreen(const QRectF& s, double width, double height)
+{
+    return s.x() < width && s.x() + s.width() > 0 && s.y() < height && s.y() + s.height() > 0;
+}
+
+// Where a line's image goes: its text centred vertically in the line box (top is that offset),
+// on whole pixels, so the image is blitted, not resampled.
+QPointF ImagePosition(const TreemapControl::LabelLine& line, double top)
+{
+    return {std::round(line.Rect.x()) - TreemapControl::LabelTextCache::ImageMargin,
+            std::round(line.Rect.y() + top) - TreemapControl::LabelTextCache::ImageMargin};
+}
+
+double LineTop(const QFontMetricsF& metrics, double lineHeight)
+{
+    return (lineHeight - metrics.ascent() - metrics.descent()) / 2;
+}
+
+// A copy that shares no data with the font: a font resolves its glyph engine lazily into its
+// shared data, for the thread that uses it, so a copy for another thread must have its own.
+QFont UnsharedCopy(const QFont& font)
+{
+    QFont copy = QFont(font.families()).resolve(font);
+    copy.setPixelSize(font.pixelSize());
+    copy.setStyle(font.style());
+    copy.setWeight(font.weight());
+    copy.setStretch(font.stretch());
+    return copy;
+}
+
 } // namespace
+
+// The theme as a paint uses it.
+struct TreemapControl::PaintStyle
+{
+    std::array<QColor, PaletteKeys.size()> Bands;
+    QColor FreeSpace;
+    LabelFont Label;
+    qreal PixelRatio = 1;
+
+    static PaintStyle Resolve(qreal pixelRatio)
+    {
+        PaintStyle style;
+        for (std::size_t i = 0; i < PaletteKeys.size(); ++i)
+            style.Bands[i] = ResolveColor(PaletteKeys[i]);
+        style.FreeSpace = ResolveColor("ColorTreemapFreeSpace");
+        style.Label = ResolveLabelFont();
+        style.PixelRatio = pixelRatio;
+        return style;
+    }
+
+    bool SameFills(const PaintStyle& other) const
+    {
+        return Bands == other.Bands && FreeSpace == other.FreeSpace;
+    }
+    bool SameLabels(const PaintStyle& other) const
+    {
+        return Label.Size == other.Label.Size && PixelRatio == other.PixelRatio &&
+               Label.Font == other.Label.Font;
+    }
+
+    // A tile's fill before hover lightening.
+    QColor TileColor(const TreemapTile& tile) const
+    {
+        if (tile.Kind == TileKind::FreeSpace)
+            return FreeSpace;
+        return TreemapPalette::Resolve(
+            tile.Depth,
+            tile.Kind == TileKind::Aggregation ? u"<aggregate>" : QStringView(tile.Name), Bands);
+    }
+};
+
+// What a layout job works out for the paints of its tiles, for the theme it started with: every
+// tile's colour, and for the tiles on screen at the job's view their label lines, drawn, with
+// where they go. Immutable once made.
+struct TreemapControl::PreparedPaint
+{
+    struct Label
+    {
+        QRectF Screen; // the tile's screen rectangle the lines are placed for
+        QRgb TextColor = 0;
+        std::vector<std::pair<QPointF, QImage>> Lines; // top-left corner of each line's image
+    };
+    std::shared_ptr<const PaintStyle> Style;
+    std::vector<QColor> Fills;         // one a tile
+    std::vector<std::int32_t> LabelOf; // one a tile: its index in Labels, or -1
+    std::vector<Label> Labels;
+};
+
+namespace {
+
+// Runs on the pool; texts is the jobs' own cache, so lines that do not change from one layout
+// to the next (names, mostly) are drawn once.
+std::shared_ptr<const TreemapControl::PreparedPaint>
+PreparePaint(const TreemapTileList& tiles, const TreemapControl::LayoutJob& job,
+             std::shared_ptr<const TreemapControl::PaintStyle> style,
+             TreemapControl::LabelTextCache& texts)
+{
+    auto prepared = std::make_shared<TreemapControl::PreparedPaint>();
+    texts.Use(style->Label.Font, style->PixelRatio);
+    const QFontMetricsF metrics(style->Label.Font);
+    const double lineHeight = LineHeight(style->Label.Size);
+    const double top = LineTop(metrics, lineHeight);
+    const TextMeasure measure(metrics, &texts);
+    prepared->Fills.reserve(tiles.size());
+    prepared->LabelOf.assign(tiles.size(), -1);
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const TreemapTile& tile = tiles[i];
+        const QColor fill = style->TileColor(tile);
+        prepared->Fills.push_back(fill);
+        // As the control's viewport maps it, with the job's zoom and offsets.
+        const QRectF& b = tile.Bounds;
+        const QRectF s(b.x() * job.Zoom + job.OffsetX, b.y() * job.Zoom + job.OffsetY,
+                       b.width() * job.Zoom, b.height() * job.Zoom);
+        if (!OnScreen(s, job.Width, job.Height))
+            continue;
+        const QColor text = TreemapControl::LabelTextColor(fill);
+        TreemapControl::PreparedPaint::Label label{s, text.rgba(), {}};
+        for (const TreemapControl::LabelLine& line : LayoutLabel(tile, s, measure, lineHeight))
+            label.Lines.emplace_back(ImagePosition(line, top),
+                                     texts.Image(line.Text, text, metrics));
+        prepared->LabelOf[i] = static_cast<std::int32_t>(prepared->Labels.size());
+        prepared->Labels.push_back(std::move(label));
+    }
+    prepared->Style = std::move(style);
+    return prepared;
+}
+
+} // namespace
+
+TreemapControl::PrepareFunction TreemapControl::MakePreparation()
+{
+    if (!m_prepareOnPool)
+        return {};
+    if (!m_poolLabelTexts)
+        m_poolLabelTexts = std::make_shared<LabelTextCache>();
+    auto style = std::make_shared<PaintStyle>(PaintStyle::Resolve(devicePixelRatioF()));
+    const QFont font = style->Label.Font;
+    style->Label.Font = UnsharedCopy(font);
+    if (style->Label.Font.isCopyOf(font))
+        return {};
+    return [style = std::shared_ptr<const PaintStyle>(std::move(style)),
+            texts = m_poolLabelTexts](const TreemapTileList& tiles, const LayoutJob& job) {
+        return PreparePaint(tiles, job, style, *texts);
+    };
+}
+
+bool TreemapControl::DrawPreparedLabel(QPainter& painter, std::size_t index, const QRectF& screen,
+                                       const QColor& fill, double opacity) const
+{
+    const std::int32_t at = m_prepared->LabelOf[index];
+    if (at < 0)
+        return false;
+    const PreparedPaint::Label& label = m_prepared->Labels[static_cast<std::size_t>(at)];
+    if (label.Screen != screen || label.TextColor != LabelTextColor(fill).rgba())
+        return false;
+    if (opacity < 1)
+        painter.setOpacity(opacity);
+    for (const auto& [position, image] : label.Lines)
+        painter.drawImage(position, image);
+    if (opacity < 1)
+        painter.setOpacity(1);
+    return true;
+}
 
 std::vector<TreemapControl::LabelLine> TreemapControl::LayoutTileLabel(const TreemapTile& tile,
                                                                        const QRectF& screen,
@@ -412,9 +589,7 @@ void TreemapControl::RenderTileLabel(QPainter& painter, const TreemapTile& tile,
     const Lines lines = LayoutLabel(tile, screen, measure, lineHeight);
     if (lines.empty() && !measure.Missed())
         return;
-    // Each line's text is centred vertically in its line box, on whole pixels (so the image of
-    // a line is blitted, not resampled).
-    const double top = (lineHeight - metrics.ascent() - metrics.descent()) / 2;
+    const double top = LineTop(metrics, lineHeight);
     const QColor text = LabelTextColor(fill);
     if (overBudget) {
         const bool missing =
@@ -428,11 +603,8 @@ void TreemapControl::RenderTileLabel(QPainter& painter, const TreemapTile& tile,
     }
     if (opacity < 1)
         painter.setOpacity(opacity);
-    for (const LabelLine& line : lines) {
-        painter.drawImage(QPointF(std::round(line.Rect.x()) - LabelTextCache::ImageMargin,
-                                  std::round(line.Rect.y() + top) - LabelTextCache::ImageMargin),
-                          m_labelTexts->Image(line.Text, text, metrics));
-    }
+    for (const LabelLine& line : lines)
+        painter.drawImage(ImagePosition(line, top), m_labelTexts->Image(line.Text, text, metrics));
     if (opacity < 1)
         painter.setOpacity(1);
     if (m_labelTexts->Work() != workBefore)
@@ -467,15 +639,16 @@ void TreemapControl::Paint(QPainter& painter)
     if (!m_tiles)
         return;
 
-    std::array<QColor, PaletteKeys.size()> bands;
-    for (std::size_t i = 0; i < PaletteKeys.size(); ++i)
-        bands[i] = ResolveColor(PaletteKeys[i]);
-    const QColor freeSpace = ResolveColor("ColorTreemapFreeSpace");
-    const LabelFont label = ResolveLabelFont();
+    const PaintStyle style = PaintStyle::Resolve(painter.device()->devicePixelRatio());
+    const LabelFont& label = style.Label;
     const QFontMetricsF metrics(label.Font);
     if (!m_labelTexts)
         m_labelTexts = std::make_shared<LabelTextCache>();
-    m_labelTexts->Use(label.Font, painter.device()->devicePixelRatio());
+    m_labelTexts->Use(label.Font, style.PixelRatio);
+    // What the layout job prepared holds while the theme it was made for does.
+    const bool prepared = m_prepared && m_prepared->Fills.size() == m_tiles->size();
+    const bool preparedFills = prepared && m_prepared->Style->SameFills(style);
+    const bool preparedLabels = prepared && m_prepared->Style->SameLabels(style);
     m_labelBudget.setRemainingTime(m_labelBudgetTime);
     m_labelsDeferred = false;
     m_newLabels = 0;
@@ -500,7 +673,6 @@ void TreemapControl::Paint(QPainter& painter)
     const core::DirectoryNode* highlighted =
         m_viewModel ? m_viewModel->HighlightedNode().get() : nullptr;
     std::optional<QRectF> highlightRect;
-    const QString aggregateName = QStringLiteral("<aggregate>");
 
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
@@ -516,15 +688,10 @@ void TreemapControl::Paint(QPainter& painter)
                 opacity = eased;
         }
         const QRectF s = m_viewport.WorldToScreen(world);
-        if (!(s.x() < w && s.x() + s.width() > 0 && s.y() < h && s.y() + s.height() > 0))
+        if (!OnScreen(s, w, h))
             continue;
 
-        const QColor color =
-            tile.Kind == TileKind::FreeSpace
-                ? freeSpace
-                : TreemapPalette::Resolve(
-                      tile.Depth, tile.Kind == TileKind::Aggregation ? aggregateName : tile.Name,
-                      bands);
+        const QColor color = preparedFills ? m_prepared->Fills[i] : style.TileColor(tile);
         const bool hovered =
             static_cast<int>(i) == m_hoverIndex && tile.Kind != TileKind::FreeSpace;
         const QColor fill =
@@ -544,7 +711,8 @@ void TreemapControl::Paint(QPainter& painter)
             painter.setPen(hovered ? hoverPen : borderPen);
             painter.drawRect(s);
         }
-        RenderTileLabel(painter, tile, fill, s, metrics, label.Size, opacity);
+        if (!preparedLabels || !DrawPreparedLabel(painter, i, s, fill, opacity))
+            RenderTileLabel(painter, tile, fill, s, metrics, label.Size, opacity);
 
         if (highlighted && tile.Kind == TileKind::Directory && tile.Node == highlighted)
             highlightRect = s;

@@ -597,10 +597,11 @@ TEST_F(TreemapControlTest, LabelsPastThePaintBudgetComeWithTheFollowingPaints)
     m_control.SetLabelBudget(60s);
     const QImage complete = Picture();
 
-    TreemapControl fresh; // nothing drawn yet, and out of time at once
+    TreemapControl fresh; // nothing drawn or prepared, and out of time at once
     fresh.resize(Width, Height);
     fresh.SetRefinementDelay(0ms);
     fresh.SetLabelBudget(0ms);
+    fresh.SetPrepareOnPool(false);
     const std::vector<TreemapTile> scene(m_control.Tiles()->begin(), m_control.Tiles()->end());
     fresh.SetLayoutFunction(
         [scene](const TreemapControl::LayoutJob& job) { return TreemapTileList(job.Root, scene); });
@@ -625,6 +626,63 @@ TEST_F(TreemapControlTest, LabelsPastThePaintBudgetComeWithTheFollowingPaints)
         fresh.Paint(painter);
     }
     EXPECT_EQ(last, complete);
+}
+
+// The layout job draws the labels of the tiles on screen, so the paint after it has nothing
+// left to draw even with no time for it.
+TEST_F(TreemapControlTest, LabelsPreparedWithTheLayoutShowAtTheFirstPaint)
+{
+    ShowScene();
+    m_control.SetLabelBudget(60s);
+    const QImage complete = Picture();
+
+    TreemapControl fresh;
+    fresh.resize(Width, Height);
+    fresh.SetRefinementDelay(0ms);
+    fresh.SetLabelBudget(0ms);
+    const std::vector<TreemapTile> scene(m_control.Tiles()->begin(), m_control.Tiles()->end());
+    fresh.SetLayoutFunction(
+        [scene](const TreemapControl::LayoutJob& job) { return TreemapTileList(job.Root, scene); });
+    fresh.SetViewModel(&m_viewModel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh.Tiles() && !fresh.IsLayoutRunning(); }, 10000));
+
+    QImage first(Width, Height, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&first);
+        fresh.Paint(painter);
+    }
+    EXPECT_EQ(first, complete);
+}
+
+// A job that started before a theme change brings colours and labels for the old theme; the
+// paint must not use them.
+TEST_F(TreemapControlTest, WhatAJobPreparedForAnOldThemeIsNotPainted)
+{
+    UseGate({Tile(TileKind::Directory, "a", {0, 0, 200, 150}, m_tree.root.get(), m_tree.a),
+             Tile(TileKind::File, "a1", {20, 50, 100, 50}, m_tree.a, nullptr, 1),
+             Tile(TileKind::Directory, "b", {200, 0, 200, 150}, m_tree.root.get(), m_tree.b)});
+    m_control.SetLabelBudget(60s);
+    ShowRoot();
+    ASSERT_TRUE(CallsReach(1));
+
+    ResourceDictionary theme;
+    theme.Set("BrushBackgroundPrimary", SolidColorBrush{Background});
+    for (int i = 0; i < 8; ++i)
+        theme.Set(QStringLiteral("ColorTreemapPalette0%1").arg(i), QColor(0xee, 0xcc, 0x44));
+    theme.Set("FontSizeSmall", 16.0);
+    m_resources.Set(theme);
+
+    m_gate->open.release(); // the old theme's job ends; the new theme's starts and waits
+    ASSERT_TRUE(CallsReach(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_control.Tiles() != nullptr; }, 10000));
+    const QImage afterOldJob = Picture();
+
+    m_gate->open.release();
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(m_gate->calls.load(), 2);
+    EXPECT_EQ(afterOldJob, Picture());
+    EXPECT_EQ(afterOldJob.pixelColor(340, 140),
+              Fill(0, "b", std::vector<QColor>(8, QColor(0xee, 0xcc, 0x44))));
 }
 
 // ---- Labels, text colour and tooltips ----
