@@ -2,6 +2,11 @@
 
 #include "UI/Theming/ApplicationResources.h"
 
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +28,22 @@ QMargins ItemPadding()
         return std::isnan(value) ? 0 : int(std::lround(std::clamp(value, 0.0, 100.0)));
     };
     return {px(padding.Left), px(padding.Top), px(padding.Right), px(padding.Bottom)};
+}
+
+RowColours PaintRowBackground(QPainter& painter, QStyleOptionViewItem row,
+                              QPalette::ColorRole textRole)
+{
+    const QColor text = row.palette.color(
+        row.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+        row.state & QStyle::State_Selected ? QPalette::HighlightedText : textRole);
+    QColor secondary = text;
+    secondary.setAlphaF(float(text.alphaF() * SecondaryOpacity));
+
+    row.text.clear();
+    const QWidget* widget = row.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &row, &painter, widget);
+    return {text, secondary};
 }
 
 } // namespace harkel::ui::DialogResources

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QMargins>
+#include <QPalette>
+
+class QPainter;
+class QStyleOptionViewItem;
 
 namespace harkel::ui {
 
@@ -20,6 +25,19 @@ QMargins ItemPadding();
 
 // Secondary texts: the text colour at this opacity.
 inline constexpr double SecondaryOpacity = 0.7;
+
+// The colours a row's own texts take over its background.
+struct RowColours
+{
+    QColor Text;
+    QColor Secondary;
+};
+
+// Draws a list row's background as the style does (selection, hover, focus) without its text, and
+// returns the colours for the texts drawn over it: `textRole`, or the highlighted text when the row
+// is selected, and that at the secondary opacity. `row` is the delegate's initialised option.
+RowColours PaintRowBackground(QPainter& painter, QStyleOptionViewItem row,
+                              QPalette::ColorRole textRole);
 
 } // namespace DialogResources
 } // namespace harkel::ui

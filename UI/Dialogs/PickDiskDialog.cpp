@@ -6,7 +6,6 @@
 #include "UI/Theming/ApplicationResources.h"
 
 #include <QAbstractListModel>
-#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QListView>
@@ -102,17 +101,8 @@ public:
             return;
         QStyleOptionViewItem background(option);
         initStyleOption(&background, index);
-        background.text.clear();
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
-
-        const bool selected = option.state & QStyle::State_Selected;
-        const QColor text = option.palette.color(
-            option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
-            selected ? QPalette::HighlightedText : QPalette::Text);
-        QColor secondary = text;
-        secondary.setAlphaF(float(text.alphaF() * DialogResources::SecondaryOpacity));
+        const auto [text, secondary] =
+            DialogResources::PaintRowBackground(*painter, background, QPalette::Text);
 
         const QRect inner = option.rect.marginsRemoved(DialogResources::ItemPadding());
         const QFont mono = DialogResources::MonoFont();
@@ -151,6 +141,7 @@ public:
                              BarHeight);
             // The accent is the selection's colour too: on the selected row the bar takes the
             // text's colour, or its used part would vanish.
+            const bool selected = option.state & QStyle::State_Selected;
             QColor track = text;
             track.setAlphaF(0.3f);
             ProportionBar::Paint(

@@ -8,7 +8,6 @@
 
 #include <QAbstractListModel>
 #include <QAction>
-#include <QApplication>
 #include <QGridLayout>
 #include <QListView>
 #include <QPainter>
@@ -94,17 +93,8 @@ public:
             return;
         QStyleOptionViewItem background(option);
         initStyleOption(&background, index);
-        background.text.clear();
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
-
-        const bool selected = option.state & QStyle::State_Selected;
-        const QColor text = option.palette.color(
-            option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
-            selected ? QPalette::HighlightedText : QPalette::WindowText);
-        QColor secondary = text;
-        secondary.setAlphaF(float(text.alphaF() * DialogResources::SecondaryOpacity));
+        const auto [text, secondary] =
+            DialogResources::PaintRowBackground(*painter, background, QPalette::WindowText);
 
         const QRect inner = option.rect.adjusted(0, RowMargin, -RightInset, -RowMargin);
         const int pathWidth = PathWidth(option, *row, option.rect.width());
