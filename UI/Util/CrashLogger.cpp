@@ -150,6 +150,23 @@ void AppendTimestamp(FixedText& text, const std::tm& fields, long long ticks, lo
 
 using Ticks = std::chrono::duration<long long, std::ratio<1, 10'000'000>>;
 
+// Opens the log for appending, creating it. Only a regular file is written: a FIFO in its place
+// must not hold up a crash (without a reader the open fails at once), nor a device take the
+// record. Async-signal-safe.
+int OpenLogForAppend(const char* path)
+{
+    const int fd =
+        ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0)
+        return -1;
+    struct stat facts = {};
+    if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // ---- fatal signals ---------------------------------------------------------------------------
 
 std::atomic<LogState*> g_signalState{nullptr};
@@ -209,7 +226,7 @@ void WriteSignalRecord(const LogState& state, const char* line)
         ::mkdir(state.SignalFolder, 0777);
     // No lock here: a lock cannot be taken in a signal handler. One O_APPEND write of a short
     // record does not interleave with other appends.
-    const int fd = ::open(state.SignalFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = OpenLogForAppend(state.SignalFile);
     if (fd < 0)
         return;
     const bool written = PosixIo::WriteAll(fd, record.Data(), record.Size());
@@ -289,7 +306,7 @@ bool AppendToFile(LogState& state, const QByteArray& record)
 {
     const QByteArray file = QFile::encodeName(state.Path);
     const std::lock_guard lock(state.AppendLock);
-    const int fd = ::open(file.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = OpenLogForAppend(file.constData());
     if (fd < 0)
         return false;
     const bool written =

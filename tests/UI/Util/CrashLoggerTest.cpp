@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace Example {
@@ -268,6 +271,28 @@ TEST(CrashLoggerTest, AFolderThatCannotBeWrittenLosesTheRecordQuietly)
     CrashLogger::LogUnobserved(std::make_exception_ptr(std::runtime_error("lost")));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(ReadFile(dir.Path() / "blocked"), "x");
+}
+
+// Something other than a file where the log should be: the record is lost, and nothing waits.
+TEST(CrashLoggerTest, OnlyARegularFileTakesTheRecord)
+{
+    TempDir dir;
+    const auto path = dir.Path() / "crash.log";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    LogPathGuard guard(path);
+    testing::internal::CaptureStderr();
+    CrashLogger::LogFatal("Program.Main", std::make_exception_ptr(std::runtime_error("lost")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    // With a reader on the FIFO the open succeeds; the record still does not go there.
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    testing::internal::CaptureStderr();
+    CrashLogger::LogFatal("Program.Main", std::make_exception_ptr(std::runtime_error("lost")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    char byte = 0;
+    EXPECT_EQ(::read(reader, &byte, 1), 0) << "nothing was written into the FIFO";
+    ::close(reader);
 }
 
 TEST(CrashLoggerTest, ConcurrentRecordsNeverInterleave)
