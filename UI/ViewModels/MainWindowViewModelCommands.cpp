@@ -8,6 +8,7 @@
 #include "UI/ViewModels/ListRowViewModel.h"
 #include "UI/ViewModels/MainWindowViewModel.h"
 #include "UI/ViewModels/ScanIssuesViewModel.h"
+#include "UI/ViewModels/ScanProgressViewModel.h"
 #include "UI/ViewModels/SettingsViewModel.h"
 
 #include <QCoro/QCoroFuture>
@@ -69,6 +70,8 @@ QCoro::Task<> MainWindowViewModel::DeleteAsync()
     const bool deleted = co_await deleting;
     if (!self || !deleted)
         co_return;
+    if (m_rootNode)
+        m_progress->NotifyTotalsChanged(m_rootNode->TotalBytes(), m_rootNode->TotalItems());
 
     // The tree's selection (and with it the treemap's outline of a list row's directory) must
     // not stay on what was deleted: it moves to the deleted directory's parent. The sizes follow

@@ -94,15 +94,22 @@ void ScanProgressViewModel::NotifyProgress(const core::ScanProgress& report)
     SetIsScanning(report.WorkersBusy > 0 || report.DirectoriesPending > 0);
     SetIssueCount(report.IssueCount);
 
-    if (m_isScanning) {
-        SetStatusText(QStringLiteral("Scanning\u2026 ") + CountedText());
-        return;
-    }
+    m_outcome = m_isScanning ? Outcome::None : Outcome::Done;
+    SetStatusText(m_isScanning ? QStringLiteral("Scanning\u2026 ") + CountedText() : DoneText());
+}
+
+QString ScanProgressViewModel::DoneText() const
+{
     QString free;
     if (m_driveFreeBytes && m_driveTotalBytes)
         free = QStringLiteral(" \u00b7 ") + FormatBytes(*m_driveFreeBytes) +
                QStringLiteral(" free of ") + FormatBytes(*m_driveTotalBytes);
-    SetStatusText(QStringLiteral("Done \u00b7 ") + CountedText() + free);
+    return QStringLiteral("Done \u00b7 ") + CountedText() + free;
+}
+
+QString ScanProgressViewModel::StoppedText() const
+{
+    return QStringLiteral("Stopped \u00b7 ") + CountedText();
 }
 
 QString ScanProgressViewModel::CountedText() const
@@ -121,9 +128,15 @@ void ScanProgressViewModel::NotifyCompleted()
     // counts are partial, and its bar stays where it was.
     if (m_isScanning) {
         SetIsScanning(false);
-        SetStatusText(QStringLiteral("Stopped \u00b7 ") + CountedText());
+        m_outcome = Outcome::Stopped;
+        SetStatusText(StoppedText());
         return;
     }
+    FillBar();
+}
+
+void ScanProgressViewModel::FillBar()
+{
     if (m_expectedTotalBytes && m_totalBytes > 0 && m_totalBytes < *m_expectedTotalBytes)
         SetExpectedTotalBytes(m_totalBytes);
 }
@@ -134,7 +147,20 @@ void ScanProgressViewModel::NotifyIdle()
     SetTotalItems(0);
     SetIsScanning(false);
     SetIssueCount(0);
+    m_outcome = Outcome::None;
     SetStatusText(IdleText());
+}
+
+void ScanProgressViewModel::NotifyTotalsChanged(std::int64_t totalBytes, std::int64_t totalItems)
+{
+    if (m_isScanning || m_outcome == Outcome::None)
+        return;
+    const bool full = !m_expectedTotalBytes || m_totalBytes >= *m_expectedTotalBytes;
+    SetTotalBytes(totalBytes);
+    SetTotalItems(totalItems);
+    if (full)
+        FillBar();
+    SetStatusText(m_outcome == Outcome::Done ? DoneText() : StoppedText());
 }
 
 } // namespace harkel::ui

@@ -71,15 +71,31 @@ public:
     void NotifyCompleted();
     // Back to "Idle" and zero counts; the expected total and drive figures are left alone.
     void NotifyIdle();
+    // Items were deleted from the finished scan's tree: its "Done · " or "Stopped · " line
+    // counts what is left, and a full bar stays full. While scanning (the next report counts
+    // them) or idle, nothing changes.
+    void NotifyTotalsChanged(std::int64_t totalBytes, std::int64_t totalItems);
 
 private:
     // "1.5 GB across 12,345 items", then " · 3 unreadable" when there are any.
     QString CountedText() const;
+    // "Done · " and the counted part, then " · 20.0 GB free of 100.0 GB" when the drive is known.
+    QString DoneText() const;
+    QString StoppedText() const;
+    // A bar that counted less than expected ends full.
+    void FillBar();
     void SetTotalItems(std::int64_t value);
     void SetIssueCount(std::int32_t value);
     void SetIsScanning(bool value);
 
     QString m_statusText;
+    // What the status line says of the last run: still going (or idle), done, or stopped.
+    enum class Outcome
+    {
+        None,
+        Done,
+        Stopped
+    } m_outcome = Outcome::None;
     std::int64_t m_totalBytes = 0;
     std::int64_t m_totalItems = 0;
     std::int32_t m_issueCount = 0;

@@ -97,6 +97,9 @@ TEST_F(MainWindowViewModelCommandsTest, DeletingTheSelectedDirectorySelectsItsPa
         vm->TickRefresh(false);
         EXPECT_EQ(ListNames(), (QStringList{"mnt", "proc", "c"}));
         EXPECT_EQ(root->TotalBytes(), 1057);
+        // The status line counts what is left.
+        EXPECT_TRUE(vm->Progress()->StatusText().startsWith(QStringLiteral("Done \u00b7 1.0 KB")))
+            << vm->Progress()->StatusText().toStdString();
     }
 }
 

@@ -139,6 +139,44 @@ TEST_F(ScanProgressViewModelTest, ARunThatEndsWithWorkLeftWasStopped)
     EXPECT_EQ(log.Names(), (QStringList{"IsScanning", "StatusText"}));
 }
 
+// A delete after the scan: the finished line counts what is left; a full bar stays full.
+TEST_F(ScanProgressViewModelTest, ADeleteAfterTheScanUpdatesTheFinishedLine)
+{
+    const struct
+    {
+        std::int32_t pendingAtEnd; // work left in the last report: the run was stopped
+        const char* text;
+        std::optional<std::int64_t> expected;
+    } cases[] = {
+        {0,
+         "Done \u00b7 1.0 KB across 12,000 items \u00b7 3 unreadable \u00b7 1.0 KB free of 8.0 KB",
+         1024},
+        {7, "Stopped \u00b7 1.0 KB across 12,000 items \u00b7 3 unreadable", 4 * 1024},
+    };
+    for (const auto& c : cases) {
+        ScanProgressViewModel progress;
+        progress.SetExpectedTotalBytes(4 * 1024);
+        progress.SetDriveFreeBytes(1024);
+        progress.SetDriveTotalBytes(8 * 1024);
+        progress.NotifyProgress(Report(3 * 1024, 12345, c.pendingAtEnd, c.pendingAtEnd ? 1 : 0, 3));
+        progress.NotifyCompleted();
+        progress.NotifyTotalsChanged(1024, 12000);
+        EXPECT_EQ(progress.StatusText(), QString::fromUtf8(c.text)) << c.pendingAtEnd;
+        EXPECT_EQ(progress.TotalBytes(), 1024);
+        EXPECT_EQ(progress.ExpectedTotalBytes(), c.expected) << c.pendingAtEnd;
+    }
+
+    // While scanning or idle the line is the reports' own.
+    ScanProgressViewModel progress;
+    progress.NotifyTotalsChanged(1024, 1);
+    EXPECT_EQ(progress.StatusText(), QStringLiteral("Idle"));
+    progress.NotifyProgress(Report(3 * 1024, 5, 1, 1, 0));
+    const QString scanning = progress.StatusText();
+    progress.NotifyTotalsChanged(1024, 1);
+    EXPECT_EQ(progress.StatusText(), scanning);
+    EXPECT_EQ(progress.TotalBytes(), 3 * 1024);
+}
+
 TEST_F(ScanProgressViewModelTest, IdleResetsCountsButKeepsTheExpectedTotal)
 {
     ScanProgressViewModel progress;
