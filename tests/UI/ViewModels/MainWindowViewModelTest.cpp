@@ -84,6 +84,7 @@ TEST_F(MainWindowViewModelTest, CancellingTheMountChoiceLeavesThePreviousScanSto
 {
     Make();
     QCoro::Task<> first = OpenHeld();
+    gate.WaitArrived(); // the stop below must find the root's listing started
     const auto firstRoot = vm->RootNodeViewModel();
     mounts->Set({.Under = {Mount("/other/mnt")}});
     dialogs->SelectMountsAnswer = std::nullopt;
