@@ -50,7 +50,10 @@ TEST(Win32ServicesTest, DriveSpaceOnlyForTheRootOfAVolume)
     ASSERT_TRUE(root.has_value());
     EXPECT_GT(root->TotalBytes, 0);
     EXPECT_EQ(root->UsedBytes + root->FreeBytes, root->TotalBytes);
-    EXPECT_EQ(DriveStatsResolver::ResolveRoot("c:"), root);
+    // The same volume; its free space moves with whatever else writes to the disk meanwhile.
+    const auto again = DriveStatsResolver::ResolveRoot("c:");
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->TotalBytes, root->TotalBytes);
     EXPECT_EQ(DriveStatsResolver::ResolveRoot("C:\\windows"), std::nullopt);
     EXPECT_EQ(DriveStatsResolver::ResolveRoot("C:\\no such folder"), std::nullopt);
 }
