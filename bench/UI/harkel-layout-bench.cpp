@@ -9,9 +9,7 @@
 // deep with 1 to thousands of children, and one directory of 200,000 files ("var/cache/bulk").
 // --dir lays out the directory at that path below the root instead; --zoom zooms about the
 // centre of the view.
-#include "Core/Model/DirectoryNode.h"
-#include "Core/Scanning/PlanFileSystem.h"
-#include "Core/Scanning/ScanSession.h"
+#include "TreemapBenchSupport.h"
 #include "UI/Treemap/Squarify.h"
 #include "UI/Treemap/TreemapViewport.h"
 
@@ -42,41 +40,33 @@ constexpr const char* Usage =
 
 struct Options
 {
-    std::string plan;
-    double width = 1600;
-    double height = 1000;
-    double zoom = 1;
+    harkel::bench::ViewOptions view;
     std::int64_t freeBytes = 0;
     double padding = 4;
     std::string dir; // relative to the root, "/"-separated
-    int runs = 21;
     bool dump = false;
 };
 
 std::optional<Options> Parse(int argc, char** argv)
 {
+    using harkel::bench::Taken;
     Options options;
     for (int i = 1; i < argc; ++i) {
+        const Taken taken = harkel::bench::TakeViewOption(options.view, argc, argv, i);
+        if (taken == Taken::Bad)
+            return std::nullopt;
+        if (taken == Taken::Yes)
+            continue;
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--dump") {
             options.dump = true;
-        } else if (arg == "--plan" && hasValue) {
-            options.plan = argv[++i];
-        } else if (arg == "--size" && hasValue) {
-            if (std::sscanf(argv[++i], "%lfx%lf", &options.width, &options.height) != 2 ||
-                options.width < 1 || options.height < 1)
-                return std::nullopt;
-        } else if (arg == "--zoom" && hasValue) {
-            options.zoom = std::clamp(std::atof(argv[++i]), 1.0, 64.0);
         } else if (arg == "--free" && hasValue) {
             options.freeBytes = std::atoll(argv[++i]);
         } else if (arg == "--padding" && hasValue) {
             options.padding = std::atof(argv[++i]);
         } else if (arg == "--dir" && hasValue) {
             options.dir = argv[++i];
-        } else if (arg == "--runs" && hasValue) {
-            options.runs = std::max(1, std::atoi(argv[++i]));
         } else {
             return std::nullopt;
         }
@@ -247,10 +237,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const Options& options = *parsed;
+    const harkel::bench::ViewOptions& view = options.view;
 
     const auto buildStart = std::chrono::steady_clock::now();
     std::shared_ptr<DirectoryNode> tree;
-    if (options.plan.empty()) {
+    if (view.Plan.empty()) {
         TreeGenerator generator;
         tree = generator.Build();
         std::fprintf(stderr, "generated tree: %lld files, %lld directories, %.0f ms\n",
@@ -259,11 +250,9 @@ int main(int argc, char** argv)
                      Milliseconds(std::chrono::steady_clock::now() - buildStart));
     } else {
         try {
-            const auto fileSystem = harkel::core::PlanFileSystem::ParseFile(options.plan);
-            harkel::core::ScanSession session(fileSystem->Root(), fileSystem);
-            tree = session.RunAsync({}).Get().Root;
+            tree = harkel::bench::ScanPlan(view.Plan).Root;
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "%s: %s\n", options.plan.c_str(), error.what());
+            std::fprintf(stderr, "%s: %s\n", view.Plan.c_str(), error.what());
             return 1;
         }
         std::fprintf(stderr, "scanned plan: %lld files, %.0f ms\n",
@@ -279,10 +268,10 @@ int main(int argc, char** argv)
     const std::shared_ptr<DirectoryNode> root(tree, target);
 
     TreemapViewport viewport;
-    viewport.SetViewSize(options.width, options.height);
-    viewport.ZoomAt(QPointF(options.width / 2, options.height / 2), options.zoom);
-    const QRectF bounds(0, 0, options.width, options.height);
-    const QRectF visible = viewport.VisibleWorldRect(options.width, options.height);
+    viewport.SetViewSize(view.Width, view.Height);
+    viewport.ZoomAt(QPointF(view.Width / 2, view.Height / 2), view.Zoom);
+    const QRectF bounds(0, 0, view.Width, view.Height);
+    const QRectF visible = viewport.VisibleWorldRect(view.Width, view.Height);
     auto layOut = [&] {
         return Squarify::Layout(root, options.freeBytes, bounds, visible, viewport.Zoom(),
                                 options.padding);
@@ -300,13 +289,12 @@ int main(int argc, char** argv)
 
     std::size_t tiles = layOut().size(); // warm-up
     std::vector<double> times;
-    for (int run = 0; run < options.runs; ++run) {
+    for (int run = 0; run < view.Runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
         const TreemapTileList result = layOut();
         times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
         tiles = result.size();
     }
-    std::sort(times.begin(), times.end());
-    std::printf("tiles=%zu ms=%.2f\n", tiles, times[times.size() / 2]);
+    std::printf("tiles=%zu ms=%.2f\n", tiles, harkel::bench::Median(times));
     return 0;
 }

@@ -22,8 +22,7 @@
 //
 // Without --plan it runs make-plan (beside this program) for 2,000,000 files, seed 1, into a
 // temporary file.
-#include "Core/Scanning/PlanFileSystem.h"
-#include "Core/Scanning/ScanSession.h"
+#include "TreemapBenchSupport.h"
 #include "UI/Controls/TreemapControl.h"
 #include "UI/Theming/EmbeddedFonts.h"
 #include "UI/ViewModels/DirectoryNodeViewModel.h"
@@ -48,6 +47,7 @@
 #include <string>
 #include <vector>
 
+using harkel::bench::Median;
 using harkel::core::DirectoryNode;
 using harkel::core::PlanFileSystem;
 using harkel::core::ScanSession;
@@ -62,35 +62,25 @@ constexpr const char* Usage =
 
 struct Options
 {
-    std::string plan;
-    int width = 1600;
-    int height = 1000;
-    double zoom = 1;
-    int runs = 51;
+    harkel::bench::ViewOptions view;
     int scans = 3;
 };
 
 std::optional<Options> Parse(int argc, char** argv)
 {
+    using harkel::bench::Taken;
     Options options;
+    options.view.Runs = 51;
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--plan" && hasValue) {
-            options.plan = argv[++i];
-        } else if (arg == "--size" && hasValue) {
-            if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2 ||
-                options.width < 1 || options.height < 1)
-                return std::nullopt;
-        } else if (arg == "--zoom" && hasValue) {
-            options.zoom = std::clamp(std::atof(argv[++i]), 1.0, 64.0);
-        } else if (arg == "--runs" && hasValue) {
-            options.runs = std::max(1, std::atoi(argv[++i]));
-        } else if (arg == "--scans" && hasValue) {
-            options.scans = std::max(0, std::atoi(argv[++i]));
-        } else {
+        const Taken taken = harkel::bench::TakeViewOption(options.view, argc, argv, i);
+        if (taken == Taken::Bad)
             return std::nullopt;
-        }
+        if (taken == Taken::Yes)
+            continue;
+        if (std::string(argv[i]) == "--scans" && i + 1 < argc)
+            options.scans = std::max(0, std::atoi(argv[++i]));
+        else
+            return std::nullopt;
     }
     return options;
 }
@@ -98,14 +88,6 @@ std::optional<Options> Parse(int argc, char** argv)
 double Milliseconds(std::int64_t nanoseconds)
 {
     return static_cast<double>(nanoseconds) / 1e6;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // This thread's processor time: on a loaded machine the wall time also holds the time other
@@ -246,15 +228,18 @@ int main(int argc, char** argv)
         return 2;
     }
     Options options = *parsed;
+    harkel::bench::ViewOptions& view = options.view;
+    const int width = static_cast<int>(view.Width);
+    const int height = static_cast<int>(view.Height);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApplication app(argc, argv);
     harkel::ui::EmbeddedFonts::Register();
 
     QTemporaryDir tempDir;
-    if (options.plan.empty()) {
-        options.plan = MakePlan(tempDir);
-        if (options.plan.empty()) {
+    if (view.Plan.empty()) {
+        view.Plan = MakePlan(tempDir);
+        if (view.Plan.empty()) {
             std::fputs("make-plan failed\n", stderr);
             return 1;
         }
@@ -263,11 +248,11 @@ int main(int argc, char** argv)
     std::shared_ptr<const PlanFileSystem> fileSystem;
     std::shared_ptr<DirectoryNode> tree;
     try {
-        fileSystem = PlanFileSystem::ParseFile(options.plan);
-        ScanSession session(fileSystem->Root(), fileSystem);
-        tree = session.RunAsync({}).Get().Root;
+        auto plan = harkel::bench::ScanPlan(view.Plan);
+        fileSystem = std::move(plan.FileSystem);
+        tree = std::move(plan.Root);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", options.plan.c_str(), error.what());
+        std::fprintf(stderr, "%s: %s\n", view.Plan.c_str(), error.what());
         return 1;
     }
     std::fprintf(stderr, "scanned plan: %lld files\n", static_cast<long long>(tree->TotalItems()));
@@ -276,7 +261,7 @@ int main(int argc, char** argv)
     TreemapControl control;
     std::int64_t now = 0;
     control.SetClock([&now] { return now; });
-    control.resize(options.width, options.height);
+    control.resize(width, height);
     control.show();
     viewModel.SetCurrentRoot(std::make_shared<DirectoryNodeViewModel>(tree));
     control.SetViewModel(&viewModel);
@@ -284,8 +269,8 @@ int main(int argc, char** argv)
         std::fputs("no layout\n", stderr);
         return 1;
     }
-    if (options.zoom > 1) {
-        control.ZoomAt(QPointF(options.width / 2.0, options.height / 2.0), options.zoom);
+    if (view.Zoom > 1) {
+        control.ZoomAt(QPointF(width / 2.0, height / 2.0), view.Zoom);
         // The refinement after the zoom, and its transition to the end.
         WaitFor([&] { return control.Morph().has_value(); });
         now += 1000;
@@ -295,15 +280,14 @@ int main(int argc, char** argv)
         }
     }
 
-    QImage image(options.width, options.height, QImage::Format_ARGB32_Premultiplied);
-    const PaintTimes root = TimePaints(control, image, options.runs);
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    const PaintTimes root = TimePaints(control, image, view.Runs);
     std::printf("tiles=%zu paint_ms=%.2f paint_cpu_ms=%.2f\n", control.Tiles()->size(), root.WallMs,
                 root.CpuMs);
     std::fflush(stdout);
 
     // One notch in about the centre; once its refinement is installed, the frame halfway through.
-    control.ZoomAt(QPointF(options.width / 2.0, options.height / 2.0),
-                   TreemapControl::WheelZoomStep);
+    control.ZoomAt(QPointF(width / 2.0, height / 2.0), TreemapControl::WheelZoomStep);
     if (!WaitFor([&] {
             return LaidOut(control) && control.Morph() &&
                    control.Morph()->Targets() == control.Tiles();
@@ -312,7 +296,7 @@ int main(int argc, char** argv)
         return 1;
     }
     now += TreemapControl::DefaultMorphDuration.count() / 2;
-    const PaintTimes morph = TimePaints(control, image, options.runs);
+    const PaintTimes morph = TimePaints(control, image, view.Runs);
     std::printf("morph_tiles=%zu morph_paint_ms=%.2f morph_paint_cpu_ms=%.2f\n",
                 control.Tiles()->size(), morph.WallMs, morph.CpuMs);
     std::fflush(stdout);

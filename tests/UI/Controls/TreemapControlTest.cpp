@@ -200,12 +200,30 @@ protected:
         return event.isAccepted();
     }
 
-    QImage Picture()
+    QImage Picture() { return Picture(m_control); }
+    static QImage Picture(TreemapControl& control)
     {
         QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&image);
-        m_control.Paint(painter);
+        control.Paint(painter);
         return image;
+    }
+
+    // Lays another control out over the tiles on screen, with no time in its paints for labels
+    // not drawn before.
+    void LayOutOutOfTime(TreemapControl& fresh, bool prepareOnPool)
+    {
+        fresh.resize(Width, Height);
+        fresh.SetRefinementDelay(0ms);
+        fresh.SetLabelBudget(0ms);
+        fresh.SetPrepareOnPool(prepareOnPool);
+        const std::vector<TreemapTile> scene(m_control.Tiles()->begin(), m_control.Tiles()->end());
+        fresh.SetLayoutFunction([scene](const TreemapControl::LayoutJob& job) {
+            return TreemapTileList(job.Root, scene);
+        });
+        fresh.SetViewModel(&m_viewModel);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return fresh.Tiles() && !fresh.IsLayoutRunning(); }, 10000));
     }
 
     // Colours compared as the 8-bit RGB a picture holds.
@@ -597,61 +615,30 @@ TEST_F(TreemapControlTest, LabelsPastThePaintBudgetComeWithTheFollowingPaints)
     m_control.SetLabelBudget(60s);
     const QImage complete = Picture();
 
-    TreemapControl fresh; // nothing drawn or prepared, and out of time at once
-    fresh.resize(Width, Height);
-    fresh.SetRefinementDelay(0ms);
-    fresh.SetLabelBudget(0ms);
-    fresh.SetPrepareOnPool(false);
-    const std::vector<TreemapTile> scene(m_control.Tiles()->begin(), m_control.Tiles()->end());
-    fresh.SetLayoutFunction(
-        [scene](const TreemapControl::LayoutJob& job) { return TreemapTileList(job.Root, scene); });
-    fresh.SetViewModel(&m_viewModel);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh.Tiles() && !fresh.IsLayoutRunning(); }, 10000));
-
-    QImage first(Width, Height, QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter painter(&first);
-        fresh.Paint(painter);
-    }
-    EXPECT_NE(first, complete) << "one paint drew every new label";
+    TreemapControl fresh; // nothing drawn or prepared
+    ASSERT_NO_FATAL_FAILURE(LayOutOutOfTime(fresh, false));
+    EXPECT_NE(Picture(fresh), complete) << "one paint drew every new label";
 
     test::PaintCounter paints(fresh);
     fresh.show();
     for (int i = 0; i < 20; ++i)
         paints.Flush();
     EXPECT_GE(paints.Flush(), 2) << "the labels left over asked for no paint";
-    QImage last(Width, Height, QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter painter(&last);
-        fresh.Paint(painter);
-    }
-    EXPECT_EQ(last, complete);
+    EXPECT_EQ(Picture(fresh), complete);
 }
 
 // The layout job draws the labels of the tiles on screen, so the paint after it has nothing
-// left to draw even with no time for it.
+// left to draw even with no time for it, and draws them as the paint would.
 TEST_F(TreemapControlTest, LabelsPreparedWithTheLayoutShowAtTheFirstPaint)
 {
-    ShowScene();
+    m_control.SetPrepareOnPool(false);
     m_control.SetLabelBudget(60s);
+    ShowScene();
     const QImage complete = Picture();
 
     TreemapControl fresh;
-    fresh.resize(Width, Height);
-    fresh.SetRefinementDelay(0ms);
-    fresh.SetLabelBudget(0ms);
-    const std::vector<TreemapTile> scene(m_control.Tiles()->begin(), m_control.Tiles()->end());
-    fresh.SetLayoutFunction(
-        [scene](const TreemapControl::LayoutJob& job) { return TreemapTileList(job.Root, scene); });
-    fresh.SetViewModel(&m_viewModel);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh.Tiles() && !fresh.IsLayoutRunning(); }, 10000));
-
-    QImage first(Width, Height, QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter painter(&first);
-        fresh.Paint(painter);
-    }
-    EXPECT_EQ(first, complete);
+    ASSERT_NO_FATAL_FAILURE(LayOutOutOfTime(fresh, true));
+    EXPECT_EQ(Picture(fresh), complete);
 }
 
 // A job that started before a theme change brings colours and labels for the old theme; the
