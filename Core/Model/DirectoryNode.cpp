@@ -3,21 +3,25 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 namespace harkel::core {
 namespace {
 
-// Spots repeated names in one batch with a single allocation: open addressing over positions
-// in the batch, sized to a power of two at least twice the names it will hold. The names must
-// stay in place while the index is used.
+// Spots repeated names in one batch: open addressing over positions in the batch, sized to a
+// power of two at least twice the names it will hold, in a table each thread keeps for the next
+// batch (unless it is large). The names must stay in place while the index is used; one index at
+// a time per thread.
 template <typename NameAt> class NameIndex
 {
 public:
     NameIndex(std::size_t capacity, NameAt nameAt)
-        : m_slots(std::bit_ceil(std::max<std::size_t>(8, capacity * 2)), Empty),
+        : m_slots(capacity <= KeptCapacity ? ThreadSlots() : m_ownSlots),
           m_nameAt(std::move(nameAt))
-    {}
+    {
+        m_slots.assign(std::bit_ceil(std::max<std::size_t>(8, capacity * 2)), Empty);
+    }
 
     // The position already holding this name, or nothing after recording this one's.
     std::optional<std::uint32_t> FindOrInsert(std::string_view name, std::uint32_t position)
@@ -36,9 +40,28 @@ public:
 
 private:
     static constexpr std::uint32_t Empty = UINT32_MAX;
-    std::vector<std::uint32_t> m_slots;
+    static constexpr std::size_t KeptCapacity = 16384;
+
+    static std::vector<std::uint32_t>& ThreadSlots()
+    {
+        thread_local std::vector<std::uint32_t> slots;
+        return slots;
+    }
+
+    std::vector<std::uint32_t> m_ownSlots;
+    std::vector<std::uint32_t>& m_slots;
     NameAt m_nameAt;
 };
+
+// Where a name is kept for a record: inline names as they are, longer ones copied to the arena.
+std::string_view StoreName(std::string_view name, TreeArena::Cursor& cursor)
+{
+    if (name.size() <= StoredFile::InlineLength)
+        return name;
+    char* const stored = cursor.AllocateBytes(name.size());
+    std::memcpy(stored, name.data(), name.size());
+    return {stored, name.size()};
+}
 
 } // namespace
 
@@ -50,7 +73,9 @@ struct DirectoryNode::Tree
     std::mutex totalsMutex;
 
     std::mutex parkedMutex;
-    std::vector<std::unique_ptr<DirectoryNode>> parked; // removed subtrees, freed with the root
+    std::vector<DirectoryNode*> parked; // removed subtrees, destroyed with the root
+
+    TreeArena arena;
 };
 
 DirectoryNode::DirectoryNode(std::string name, DirectoryNode* parent)
@@ -64,21 +89,32 @@ DirectoryNode::DirectoryNode(std::string name, DirectoryNode* parent)
 
 DirectoryNode::~DirectoryNode()
 {
-    // Free the subtree without recursion: a plan or a deep disk tree can be thousands deep.
-    std::vector<std::unique_ptr<DirectoryNode>> pending = std::move(m_children);
+    // Destroy the subtree without recursion: a plan or a deep disk tree can be thousands deep.
+    // The nodes' memory stays with the arena, which the root frees last.
+    std::vector<DirectoryNode*> pending = std::move(m_children);
     if (m_ownedTree) {
-        for (auto& parked : m_ownedTree->parked)
-            pending.push_back(std::move(parked));
+        pending.insert(pending.end(), m_ownedTree->parked.begin(), m_ownedTree->parked.end());
         m_ownedTree->parked.clear();
     }
     while (!pending.empty()) {
-        std::unique_ptr<DirectoryNode> node = std::move(pending.back());
+        DirectoryNode* node = pending.back();
         pending.pop_back();
-        for (auto& child : node->m_children)
-            pending.push_back(std::move(child));
+        pending.insert(pending.end(), node->m_children.begin(), node->m_children.end());
         node->m_children.clear();
+        node->~DirectoryNode();
     }
     delete m_issues.load(std::memory_order_acquire);
+}
+
+TreeArena& DirectoryNode::Arena() const
+{
+    return m_tree->arena;
+}
+
+DirectoryNode* DirectoryNode::MakeChild(std::string name, TreeArena::Cursor& cursor)
+{
+    void* const at = cursor.Allocate(sizeof(DirectoryNode), alignof(DirectoryNode));
+    return new (at) DirectoryNode(std::move(name), this);
 }
 
 std::string DirectoryNode::FullPath() const
@@ -98,17 +134,17 @@ std::string DirectoryNode::FullPath() const
 std::vector<DirectoryNode*> DirectoryNode::Subdirectories() const
 {
     std::lock_guard lock(m_mutex);
-    std::vector<DirectoryNode*> result;
-    result.reserve(m_children.size());
-    for (const auto& child : m_children)
-        result.push_back(child.get());
-    return result;
+    return m_children;
 }
 
 std::vector<FileEntry> DirectoryNode::Files() const
 {
     std::lock_guard lock(m_mutex);
-    return m_files;
+    std::vector<FileEntry> files;
+    files.reserve(m_fileCount);
+    for (const StoredFile& file : std::span(m_files, m_fileCount))
+        files.push_back(file.ToEntry());
+    return files;
 }
 
 std::size_t DirectoryNode::SubdirectoryCount() const
@@ -120,15 +156,15 @@ std::size_t DirectoryNode::SubdirectoryCount() const
 std::size_t DirectoryNode::FileCount() const
 {
     std::lock_guard lock(m_mutex);
-    return m_files.size();
+    return m_fileCount;
 }
 
 DirectoryNode* DirectoryNode::FindSubdirectory(std::string_view name) const
 {
     std::lock_guard lock(m_mutex);
-    for (const auto& child : m_children) {
+    for (DirectoryNode* child : m_children) {
         if (child->m_name == name)
-            return child.get();
+            return child;
     }
     return nullptr;
 }
@@ -136,9 +172,9 @@ DirectoryNode* DirectoryNode::FindSubdirectory(std::string_view name) const
 std::optional<FileEntry> DirectoryNode::FindFile(std::string_view name) const
 {
     std::lock_guard lock(m_mutex);
-    for (const FileEntry& file : m_files) {
-        if (file.Name == name)
-            return file;
+    for (const StoredFile& file : std::span(m_files, m_fileCount)) {
+        if (file.Name() == name)
+            return file.ToEntry();
     }
     return std::nullopt;
 }
@@ -185,9 +221,10 @@ bool DirectoryNode::RemoveFile(std::string_view name)
     std::int64_t items = 0;
     {
         std::lock_guard lock(m_mutex);
-        auto it = std::find_if(m_files.begin(), m_files.end(),
-                               [&](const FileEntry& f) { return f.Name == name; });
-        if (it == m_files.end())
+        StoredFile* const end = m_files + m_fileCount;
+        StoredFile* const it =
+            std::find_if(m_files, end, [&](const StoredFile& f) { return f.Name() == name; });
+        if (it == end)
             return false;
         if (IsCountedLocked(name)) {
             bytes = it->SizeBytes;
@@ -195,7 +232,9 @@ bool DirectoryNode::RemoveFile(std::string_view name)
         } else {
             m_uncountedNames->erase(std::string(name));
         }
-        m_files.erase(it);
+        std::memmove(static_cast<void*>(it), it + 1,
+                     static_cast<std::size_t>(end - it - 1) * sizeof(StoredFile));
+        --m_fileCount;
     }
     Accumulate(-bytes, -items);
     return true;
@@ -206,14 +245,13 @@ bool DirectoryNode::RemoveSubdirectory(DirectoryNode* child)
     if (!child)
         return false;
     std::lock_guard totalsLock(m_tree->totalsMutex);
-    std::unique_ptr<DirectoryNode> removed;
+    DirectoryNode* removed = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        auto it = std::find_if(m_children.begin(), m_children.end(),
-                               [&](const auto& c) { return c.get() == child; });
+        auto it = std::find(m_children.begin(), m_children.end(), child);
         if (it == m_children.end())
             return false;
-        removed = std::move(*it);
+        removed = *it;
         m_children.erase(it);
     }
     removed->m_detached = true;
@@ -221,7 +259,7 @@ bool DirectoryNode::RemoveSubdirectory(DirectoryNode* child)
     const std::int64_t items = removed->TotalItems();
     {
         std::lock_guard parkedLock(m_tree->parkedMutex);
-        m_tree->parked.push_back(std::move(removed));
+        m_tree->parked.push_back(removed);
     }
     AccumulateLocked(-bytes, -items);
     return true;
@@ -236,16 +274,28 @@ bool DirectoryNode::IsDetached() const
 bool DirectoryNode::TryAddFile(FileEntry entry, bool counted)
 {
     std::lock_guard lock(m_mutex);
-    for (const FileEntry& file : m_files) {
-        if (file.Name == entry.Name)
+    for (const StoredFile& file : std::span(m_files, m_fileCount)) {
+        if (file.Name() == entry.Name)
             return false;
+    }
+    std::lock_guard arenaLock(m_tree->arena.SharedMutex);
+    TreeArena::Cursor& cursor = m_tree->arena.Shared();
+    if (m_fileCount == m_fileCapacity) {
+        const std::uint32_t capacity = std::max<std::uint32_t>(4, m_fileCapacity * 2);
+        auto* grown = static_cast<StoredFile*>(cursor.Allocate(capacity * sizeof(StoredFile)));
+        if (m_fileCount > 0)
+            std::memcpy(static_cast<void*>(grown), m_files, m_fileCount * sizeof(StoredFile));
+        m_files = grown;
+        m_fileCapacity = capacity;
     }
     if (!counted) {
         if (!m_uncountedNames)
             m_uncountedNames = std::make_unique<std::unordered_set<std::string>>();
         m_uncountedNames->insert(entry.Name);
     }
-    m_files.push_back(std::move(entry));
+    new (m_files + m_fileCount)
+        StoredFile(StoreName(entry.Name, cursor), entry.SizeBytes, entry.LastModified);
+    ++m_fileCount;
     return true;
 }
 
@@ -253,18 +303,39 @@ std::size_t DirectoryNode::AddFiles(std::vector<FileEntry>&& files,
                                     std::span<const std::size_t> uncountedIndices)
 {
     std::lock_guard lock(m_mutex);
-    const std::size_t existing = m_files.size();
+    std::lock_guard arenaLock(m_tree->arena.SharedMutex);
+    TreeArena::Cursor& cursor = m_tree->arena.Shared();
+    auto* batch = static_cast<StoredFile*>(cursor.Allocate(files.size() * sizeof(StoredFile)));
+    for (std::size_t i = 0; i < files.size(); ++i)
+        new (batch + i)
+            StoredFile(StoreName(files[i].Name, cursor), files[i].SizeBytes, files[i].LastModified);
+    return MergeLocked(batch, files.size(), uncountedIndices, cursor);
+}
+
+std::size_t DirectoryNode::AddListedFiles(std::span<StoredFile> files,
+                                          std::span<const std::size_t> uncountedIndices,
+                                          TreeArena::Cursor& cursor)
+{
+    std::lock_guard lock(m_mutex);
+    return MergeLocked(files.data(), files.size(), uncountedIndices, cursor);
+}
+
+std::size_t DirectoryNode::MergeLocked(StoredFile* files, std::size_t count,
+                                       std::span<const std::size_t> uncountedIndices,
+                                       TreeArena::Cursor& cursor)
+{
+    const std::size_t existing = m_fileCount;
 
     // Positions in files of names already stored or repeated earlier in the batch (ascending).
     std::vector<std::size_t> repeated;
-    if (files.size() > 1 || existing > 0) {
-        NameIndex index(existing + files.size(), [&](std::uint32_t at) -> std::string_view {
-            return at < existing ? m_files[at].Name : files[at - existing].Name;
+    if (count > 1 || existing > 0) {
+        NameIndex index(existing + count, [&](std::uint32_t at) -> std::string_view {
+            return at < existing ? m_files[at].Name() : files[at - existing].Name();
         });
         for (std::size_t i = 0; i < existing; ++i)
-            index.FindOrInsert(m_files[i].Name, static_cast<std::uint32_t>(i));
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (index.FindOrInsert(files[i].Name, static_cast<std::uint32_t>(existing + i)))
+            index.FindOrInsert(m_files[i].Name(), static_cast<std::uint32_t>(i));
+        for (std::size_t i = 0; i < count; ++i) {
+            if (index.FindOrInsert(files[i].Name(), static_cast<std::uint32_t>(existing + i)))
                 repeated.push_back(i);
         }
     }
@@ -272,64 +343,92 @@ std::size_t DirectoryNode::AddFiles(std::vector<FileEntry>&& files,
         return !std::binary_search(repeated.begin(), repeated.end(), i);
     };
     for (std::size_t index : uncountedIndices) {
-        if (index < files.size() && kept(index)) {
+        if (index < count && kept(index)) {
             if (!m_uncountedNames)
                 m_uncountedNames = std::make_unique<std::unordered_set<std::string>>();
-            m_uncountedNames->insert(files[index].Name);
+            m_uncountedNames->emplace(files[index].Name());
         }
     }
 
-    const std::size_t added = files.size() - repeated.size();
-    if (existing == 0 && repeated.empty()) {
-        m_files = std::move(files); // the common case: one listing, taken over whole
+    const std::size_t added = count - repeated.size();
+    if (existing == 0) {
+        // The common case: one listing, taken over where it lies.
+        if (!repeated.empty()) {
+            std::size_t to = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                if (kept(i))
+                    files[to++] = files[i];
+            }
+        }
+        m_files = files;
+        m_fileCount = static_cast<std::uint32_t>(added);
+        m_fileCapacity = m_fileCount;
         return added;
     }
-    m_files.reserve(existing + added);
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (kept(i))
-            m_files.push_back(std::move(files[i]));
+    if (m_fileCapacity - existing < added) {
+        const std::size_t capacity = existing + added;
+        auto* grown = static_cast<StoredFile*>(cursor.Allocate(capacity * sizeof(StoredFile)));
+        std::memcpy(static_cast<void*>(grown), m_files, existing * sizeof(StoredFile));
+        m_files = grown;
+        m_fileCapacity = static_cast<std::uint32_t>(capacity);
     }
+    std::size_t to = existing;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (kept(i))
+            m_files[to++] = files[i];
+    }
+    m_fileCount = static_cast<std::uint32_t>(to);
     return added;
 }
 
 DirectoryNode* DirectoryNode::GetOrAddSubdirectory(std::string name)
 {
     std::lock_guard lock(m_mutex);
-    for (const auto& child : m_children) {
+    for (DirectoryNode* child : m_children) {
         if (child->m_name == name)
-            return child.get();
+            return child;
     }
-    m_children.push_back(std::make_unique<DirectoryNode>(std::move(name), this));
-    return m_children.back().get();
+    std::lock_guard arenaLock(m_tree->arena.SharedMutex);
+    m_children.push_back(MakeChild(std::move(name), m_tree->arena.Shared()));
+    return m_children.back();
 }
 
-std::vector<DirectoryNode*> DirectoryNode::GetOrAddSubdirectories(std::vector<std::string>&& names)
+std::vector<DirectoryNode*> DirectoryNode::GetOrAddSubdirectories(std::vector<std::string>&& names,
+                                                                  TreeArena::Cursor* cursor)
 {
     std::lock_guard lock(m_mutex);
+    std::unique_lock<std::mutex> arenaLock;
+    if (!cursor) {
+        arenaLock = std::unique_lock(m_tree->arena.SharedMutex);
+        cursor = &m_tree->arena.Shared();
+    }
     std::vector<DirectoryNode*> result;
     result.reserve(names.size());
     if (m_children.empty() && names.size() <= 1) {
         for (std::string& name : names) {
-            m_children.push_back(std::make_unique<DirectoryNode>(std::move(name), this));
-            result.push_back(m_children.back().get());
+            m_children.push_back(MakeChild(std::move(name), *cursor));
+            result.push_back(m_children.back());
         }
         return result;
     }
-    // Node names never move, so the index can point into the children as they are made.
-    NameIndex index(m_children.size() + names.size(),
-                    [&](std::uint32_t at) -> std::string_view { return m_children[at]->m_name; });
+    // Node names never move, so the index can point into the children as they are made; the name
+    // being looked up stands at the next position until its node is made.
+    const std::string* candidate = nullptr;
+    NameIndex index(m_children.size() + names.size(), [&](std::uint32_t at) -> std::string_view {
+        return at < m_children.size() ? std::string_view(m_children[at]->m_name)
+                                      : std::string_view(*candidate);
+    });
     for (std::size_t i = 0; i < m_children.size(); ++i)
         index.FindOrInsert(m_children[i]->m_name, static_cast<std::uint32_t>(i));
     m_children.reserve(m_children.size() + names.size());
     for (std::string& name : names) {
-        auto made = std::make_unique<DirectoryNode>(std::move(name), this);
-        if (auto found =
-                index.FindOrInsert(made->m_name, static_cast<std::uint32_t>(m_children.size()))) {
-            result.push_back(m_children[*found].get());
+        candidate = &name;
+        if (auto found = index.FindOrInsert(name, static_cast<std::uint32_t>(m_children.size()))) {
+            result.push_back(m_children[*found]);
             continue;
         }
-        m_children.push_back(std::move(made));
-        result.push_back(m_children.back().get());
+        m_children.push_back(MakeChild(std::move(name), *cursor));
+        result.push_back(m_children.back());
     }
     return result;
 }

@@ -3,6 +3,8 @@
 #include "Core/Model/FileEntry.h"
 #include "Core/Model/ScanIssues.h"
 #include "Core/Model/ScanState.h"
+#include "Core/Model/StoredFile.h"
+#include "Core/Model/TreeArena.h"
 #include "Core/Platform/Event.h"
 
 #include <atomic>
@@ -28,14 +30,15 @@ namespace harkel::core {
 //   thread after a delete; readers take snapshots under the node's mutex (copy only).
 // - State and Issues: written by the one worker listing this directory; read anywhere.
 //
-// Ownership: a parent owns its children (unique_ptr); Parent is a raw, non-owning pointer. A
-// removed subtree is parked in the tree rather than freed, so a node stays valid as long as its
-// root lives: whatever may outlive a scan holds the root through a shared owner (aliasing
-// shared_ptrs to inner nodes are fine). Destruction is iterative, so depth costs no stack.
+// Ownership: the root owns the tree. Every other node lives in the tree's arena and is destroyed
+// by the root; Parent is a raw, non-owning pointer. A removed subtree is parked in the tree
+// rather than destroyed, so a node stays valid as long as its root lives: whatever may outlive a
+// scan holds the root through a shared owner (aliasing shared_ptrs to inner nodes are fine).
+// Destruction is iterative, so depth costs no stack.
 //
-// Memory: files are stored by value in one vector per directory (48 bytes each with names of
-// up to 15 bytes); the rarely used parts (issues, names of uncounted files) are allocated only
-// when needed.
+// Memory: nodes, file records (32 bytes each, names of up to 15 bytes inline) and longer names
+// all lie in the tree's arena, one exactly sized record array per listed directory; the rarely
+// used parts (issues, names of uncounted files) are allocated only when needed.
 class DirectoryNode
 {
 public:
@@ -59,13 +62,15 @@ public:
     DirectoryNode* FindSubdirectory(std::string_view name) const;
     std::optional<FileEntry> FindFile(std::string_view name) const;
 
-    // Calls visit(const FileEntry&) for each file while holding the node's mutex: cheaper than a
+    // Calls visit(const FileView&) for each file while holding the node's mutex: cheaper than a
     // snapshot for readers that need only a few fields. visit must not touch this node.
     template <typename Visit> void VisitFiles(Visit&& visit) const
     {
         std::lock_guard lock(m_mutex);
-        for (const FileEntry& file : m_files)
-            visit(file);
+        for (const StoredFile& file : std::span(m_files, m_fileCount)) {
+            const FileView view = file.View();
+            visit(view);
+        }
     }
 
     std::int64_t TotalBytes() const { return m_totalBytes.load(std::memory_order_seq_cst); }
@@ -114,22 +119,40 @@ public:
     // Linear in the number of children: use GetOrAddSubdirectories for a whole listing.
     DirectoryNode* GetOrAddSubdirectory(std::string name);
 
-    // GetOrAddSubdirectory for each name, in order; the result holds one node per name.
-    std::vector<DirectoryNode*> GetOrAddSubdirectories(std::vector<std::string>&& names);
+    // GetOrAddSubdirectory for each name, in order; the result holds one node per name. New nodes
+    // are made from the cursor when one is given (it must be of this tree's arena).
+    std::vector<DirectoryNode*> GetOrAddSubdirectories(std::vector<std::string>&& names,
+                                                       TreeArena::Cursor* cursor = nullptr);
+
+    // Takes over one listing's records, which lie in this tree's arena (put there through the
+    // cursor, which also serves any merge): like AddFiles, a name already present or repeated
+    // keeps its first entry. Returns how many were added.
+    std::size_t AddListedFiles(std::span<StoredFile> files,
+                               std::span<const std::size_t> uncountedIndices,
+                               TreeArena::Cursor& cursor);
+
+    // The arena of this node's tree, for writers that store records in it.
+    TreeArena& Arena() const;
 
 private:
     struct Tree;
 
     bool IsCountedLocked(std::string_view name) const;
     void AccumulateLocked(std::int64_t deltaBytes, std::int64_t deltaItems);
+    std::size_t MergeLocked(StoredFile* files, std::size_t count,
+                            std::span<const std::size_t> uncountedIndices,
+                            TreeArena::Cursor& cursor);
+    DirectoryNode* MakeChild(std::string name, TreeArena::Cursor& cursor);
 
     std::string m_name;
     DirectoryNode* m_parent; // not owning
     Tree* m_tree;            // shared by every node of the tree; owned by the root
 
-    mutable std::mutex m_mutex; // guards the three containers below
-    std::vector<FileEntry> m_files;
-    std::vector<std::unique_ptr<DirectoryNode>> m_children;
+    mutable std::mutex m_mutex;    // guards the files, children and uncounted names
+    StoredFile* m_files = nullptr; // in the arena
+    std::uint32_t m_fileCount = 0;
+    std::uint32_t m_fileCapacity = 0;
+    std::vector<DirectoryNode*> m_children;                            // in the arena
     std::unique_ptr<std::unordered_set<std::string>> m_uncountedNames; // rare: repeated hard links
 
     std::atomic<std::int64_t> m_totalBytes{0};

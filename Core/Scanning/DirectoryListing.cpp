@@ -32,6 +32,24 @@ const DirectoryListing& DirectoryListing::Empty()
     return empty;
 }
 
+void ListingBuilder::AddFile(std::string_view name, std::int64_t sizeBytes,
+                             std::optional<std::int64_t> fileId, Ticks lastModified)
+{
+    m_files.push_back(ListedFile{std::string(name), sizeBytes, fileId, lastModified});
+}
+
+void ListingBuilder::AddDirectory(std::string_view name, bool isSymlink,
+                                  std::optional<std::int64_t> volumeId,
+                                  std::optional<std::int64_t> fileId)
+{
+    m_directories.push_back(ListedDirectory{std::string(name), isSymlink, volumeId, fileId});
+}
+
+DirectoryListing ListingBuilder::Take()
+{
+    return DirectoryListing(std::move(m_files), std::move(m_directories));
+}
+
 void IFileSystem::ListInto(const std::string& absolutePath, ListingSink& sink) const
 {
     const DirectoryListing listing = List(absolutePath);

@@ -50,6 +50,24 @@ protected:
     ~ListingSink() = default;
 };
 
+class DirectoryListing;
+
+// A sink that builds a DirectoryListing of what it receives.
+class ListingBuilder final : public ListingSink
+{
+public:
+    void AddFile(std::string_view name, std::int64_t sizeBytes, std::optional<std::int64_t> fileId,
+                 Ticks lastModified) override;
+    void AddDirectory(std::string_view name, bool isSymlink, std::optional<std::int64_t> volumeId,
+                      std::optional<std::int64_t> fileId) override;
+
+    DirectoryListing Take();
+
+private:
+    std::vector<ListedFile> m_files;
+    std::vector<ListedDirectory> m_directories;
+};
+
 // The immediate entries of one listed directory, in the order the listing produced them.
 // Immutable once built. The files may be shared with their source (the plan file system hands
 // out its own lists), so readers copy what they keep; a listing built from moved vectors is the

@@ -303,6 +303,13 @@ const PlanFileSystem::PlanDirectory* PlanFileSystem::FindChild(const PlanDirecto
 
 DirectoryListing PlanFileSystem::List(const std::string& absolutePath) const
 {
+    ListingBuilder builder;
+    ListInto(absolutePath, builder);
+    return builder.Take();
+}
+
+void PlanFileSystem::ListInto(const std::string& absolutePath, ListingSink& sink) const
+{
     // Name by name from the root; a key has no empty names, so "//" inside finds nothing.
     const std::string_view key = NormalizeKey(NormalizeSeparators(absolutePath));
     const PlanDirectory* found =
@@ -316,28 +323,20 @@ DirectoryListing PlanFileSystem::List(const std::string& absolutePath) const
         position = end;
     }
     if (!found)
-        return DirectoryListing::Empty();
+        return;
 
     const PlanDirectory& directory = *found;
-    std::size_t count = 0;
-    for (const FileRun& run : directory.Files)
-        count += run.Count;
-    std::vector<ListedFile> files;
-    files.reserve(count);
     for (const FileRun& run : directory.Files) {
         const char* name = run.Names;
         for (std::uint32_t i = run.First; i != run.First + run.Count; ++i) {
             const PlanFile& file = *FileSlot(i);
-            files.push_back(ListedFile{std::string(name, file.NameLength), file.Size, std::nullopt,
-                                       TimestampFromMinutes(file.Minutes)});
+            sink.AddFile(std::string_view(name, file.NameLength), file.Size, std::nullopt,
+                         TimestampFromMinutes(file.Minutes));
             name += file.NameLength;
         }
     }
-    std::vector<ListedDirectory> subdirectories;
-    subdirectories.reserve(directory.Subdirectories.size());
     for (const PlanDirectory* subdirectory : directory.Subdirectories)
-        subdirectories.push_back(ListedDirectory{subdirectory->Name, false, std::nullopt});
-    return DirectoryListing(std::move(files), std::move(subdirectories));
+        sink.AddDirectory(subdirectory->Name, false, std::nullopt, std::nullopt);
 }
 
 std::string_view PlanFileSystem::NormalizeKey(std::string_view path)

@@ -40,10 +40,10 @@ public:
 // Files are kept as 16-byte records in line order, their names back to back, both in large
 // blocks; each directory holds the runs of records that belong to it and only its own name, and
 // is found through its parent, so a path of n levels costs n names, not n paths. A plan nesting
-// deeper than MaxDepth directories is refused. List builds a directory's ListedFiles when asked,
-// which the scan then takes over without copying. Keeping ready-made ListedFiles instead would cost
-// 64 bytes per file plus a heap block per long name for the whole life of the plan, and every byte
-// first touched costs parse time.
+// deeper than MaxDepth directories is refused. ListInto hands a directory's files straight to
+// the scan's sink, and List builds its ListedFiles when asked. Keeping ready-made ListedFiles
+// instead would cost 64 bytes per file plus a heap block per long name for the whole life of the
+// plan, and every byte first touched costs parse time.
 class PlanFileSystem final : public IFileSystem
 {
 public:
@@ -61,6 +61,7 @@ public:
 
     // The listing of a directory of the plan, ignoring case; an unknown path lists empty.
     DirectoryListing List(const std::string& absolutePath) const override;
+    void ListInto(const std::string& absolutePath, ListingSink& sink) const override;
 
     // The most directories a path may lie below the root.
     static constexpr std::size_t MaxDepth = 4096;

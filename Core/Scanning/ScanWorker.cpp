@@ -4,6 +4,8 @@
 #include "Core/Platform/OperationCanceled.h"
 #include "Core/Scanning/ScanContext.h"
 
+#include <cstring>
+
 namespace harkel::core {
 namespace {
 
@@ -18,10 +20,75 @@ std::string JoinPath(const std::string& parent, const std::string& name)
     return path;
 }
 
+// Lists straight into the tree: file records are written where the node will keep them (the
+// bottom of this worker's arena block, growing in place, with long names at its top), so a
+// listing makes no copy of its files. Subdirectories and the hard-link candidates go to vectors
+// the thread keeps from listing to listing.
+class NodeListingSink final : public ListingSink
+{
+public:
+    explicit NodeListingSink(TreeArena::Cursor& cursor)
+        : m_cursor(cursor), m_files(reinterpret_cast<StoredFile*>(cursor.Bottom()))
+    {
+        Directories().clear();
+        Linked().clear();
+    }
+
+    void AddFile(std::string_view name, std::int64_t sizeBytes, std::optional<std::int64_t> fileId,
+                 Ticks lastModified) override
+    {
+        const std::size_t nameBytes = name.size() > StoredFile::InlineLength ? name.size() : 0;
+        const std::size_t needed = (m_count + 1) * sizeof(StoredFile) + nameBytes;
+        if (m_cursor.Room() < needed)
+            m_files = reinterpret_cast<StoredFile*>(
+                m_cursor.Renew(needed * 2, m_count * sizeof(StoredFile)));
+        if (nameBytes > 0) {
+            char* const stored = m_cursor.AllocateBytes(nameBytes);
+            std::memcpy(stored, name.data(), nameBytes);
+            name = {stored, nameBytes};
+        }
+        new (m_files + m_count) StoredFile(name, sizeBytes, lastModified);
+        if (fileId)
+            Linked().push_back({m_count, *fileId});
+        ++m_count;
+    }
+
+    void AddDirectory(std::string_view name, bool isSymlink, std::optional<std::int64_t> volumeId,
+                      std::optional<std::int64_t> fileId) override
+    {
+        Directories().push_back(ListedDirectory{std::string(name), isSymlink, volumeId, fileId});
+    }
+
+    // The records listed, now kept where they lie.
+    std::span<StoredFile> Commit()
+    {
+        m_cursor.Commit(reinterpret_cast<std::byte*>(m_files + m_count));
+        return {m_files, m_count};
+    }
+
+    // Files with two or more links, by position, with their file ids.
+    static std::vector<std::pair<std::size_t, std::int64_t>>& Linked()
+    {
+        thread_local std::vector<std::pair<std::size_t, std::int64_t>> linked;
+        return linked;
+    }
+    static std::vector<ListedDirectory>& Directories()
+    {
+        thread_local std::vector<ListedDirectory> directories;
+        return directories;
+    }
+
+private:
+    TreeArena::Cursor& m_cursor;
+    StoredFile* m_files;
+    std::size_t m_count = 0;
+};
+
 } // namespace
 
 void ScanWorker::Run(std::stop_token token)
 {
+    TreeArena::Cursor cursor(m_context.Root->Arena());
     for (;;) {
         std::optional<WorkItem> item = m_context.Queue.Pop(token);
         if (!item)
@@ -31,7 +98,7 @@ void ScanWorker::Run(std::stop_token token)
             throw OperationCanceled();
         m_context.Busy.fetch_add(1, std::memory_order_seq_cst);
         try {
-            Process(*item);
+            Process(*item, cursor);
         } catch (...) {
             m_context.Release();
             throw;
@@ -40,14 +107,16 @@ void ScanWorker::Run(std::stop_token token)
     }
 }
 
-void ScanWorker::Process(const WorkItem& item)
+void ScanWorker::Process(const WorkItem& item, TreeArena::Cursor& cursor)
 {
     DirectoryNode& node = *item.Node;
     node.SetState(ScanState::Scanning);
 
-    DirectoryListing listing;
+    // Records of a listing that fails are left where they lie, uncommitted: the next listing
+    // writes over them.
+    NodeListingSink sink(cursor);
     try {
-        listing = m_context.FileSystem->List(item.AbsolutePath);
+        m_context.FileSystem->ListInto(item.AbsolutePath, sink);
     } catch (const FileSystemError& error) {
         const bool denied = error.ErrorKind() == FileSystemError::Kind::AccessDenied;
         m_context.Issues.RecordInaccessible(item.AbsolutePath, denied);
@@ -56,45 +125,42 @@ void ScanWorker::Process(const WorkItem& item)
         return;
     }
 
-    AddFiles(item, listing);
-    QueueSubdirectories(item, listing);
+    const std::span<StoredFile> files = sink.Commit();
+    if (!files.empty()) {
+        // Every listed file is stored; only files with bytes count, and a hard-linked file only
+        // at its first name met in this scan.
+        std::vector<std::size_t> uncounted;
+        if (item.VolumeId) {
+            for (const auto& [index, fileId] : NodeListingSink::Linked()) {
+                if (!m_context.Hardlinks.TryAdd(*item.VolumeId, fileId))
+                    uncounted.push_back(index);
+            }
+        }
+        std::int64_t bytes = 0;
+        std::int64_t items = 0;
+        auto next = uncounted.begin();
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (next != uncounted.end() && *next == i) {
+                ++next;
+                continue;
+            }
+            if (files[i].SizeBytes > 0) {
+                bytes += files[i].SizeBytes;
+                ++items;
+            }
+        }
+        node.AddListedFiles(files, uncounted, cursor);
+        if (bytes != 0 || items != 0)
+            node.Accumulate(bytes, items);
+    }
+    QueueSubdirectories(item, NodeListingSink::Directories(), cursor);
     node.SetState(ScanState::Complete);
 }
 
-void ScanWorker::AddFiles(const WorkItem& item, DirectoryListing& listing)
+void ScanWorker::QueueSubdirectories(const WorkItem& item,
+                                     const std::vector<ListedDirectory>& directories,
+                                     TreeArena::Cursor& cursor)
 {
-    std::vector<ListedFile> listed = listing.TakeFiles();
-    if (listed.empty())
-        return;
-
-    // Every listed file is stored; only files with bytes count, and a hard-linked file only at
-    // its first name met in this scan.
-    std::vector<FileEntry> entries;
-    entries.reserve(listed.size());
-    std::vector<std::size_t> uncounted;
-    std::int64_t bytes = 0;
-    std::int64_t items = 0;
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-        ListedFile& file = listed[i];
-        entries.push_back(FileEntry{std::move(file.Name), file.SizeBytes, file.LastModified});
-        if (file.FileId && item.VolumeId &&
-            !m_context.Hardlinks.TryAdd(*item.VolumeId, *file.FileId)) {
-            uncounted.push_back(i);
-            continue;
-        }
-        if (file.SizeBytes > 0) {
-            bytes += file.SizeBytes;
-            ++items;
-        }
-    }
-    item.Node->AddFiles(std::move(entries), uncounted);
-    if (bytes != 0 || items != 0)
-        item.Node->Accumulate(bytes, items);
-}
-
-void ScanWorker::QueueSubdirectories(const WorkItem& item, const DirectoryListing& listing)
-{
-    const auto& directories = listing.Directories();
     if (directories.empty())
         return;
     const ScanOptions& options = m_context.Options;
@@ -135,7 +201,8 @@ void ScanWorker::QueueSubdirectories(const WorkItem& item, const DirectoryListin
     if (children.empty())
         return;
 
-    const std::vector<DirectoryNode*> nodes = item.Node->GetOrAddSubdirectories(std::move(names));
+    const std::vector<DirectoryNode*> nodes =
+        item.Node->GetOrAddSubdirectories(std::move(names), &cursor);
     for (std::size_t i = 0; i < children.size(); ++i)
         children[i].Node = nodes[i];
     m_context.EnqueueRange(std::move(children));

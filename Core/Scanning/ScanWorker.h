@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Core/Model/TreeArena.h"
+
 #include <stop_token>
+#include <vector>
 
 namespace harkel::core {
 
-class DirectoryListing;
-class DirectoryNode;
+struct ListedDirectory;
 struct ScanContext;
 struct WorkItem;
 
@@ -27,13 +29,14 @@ public:
     // were released.
     void Run(std::stop_token token);
 
-    // Lists one directory into its node. Only the listing's own failures are caught: they
-    // become issues and an Error node.
-    void Process(const WorkItem& item);
+    // Lists one directory into its node, storing through the cursor (this thread's, of the
+    // scan's tree). Only the listing's own failures are caught: they become issues and an Error
+    // node.
+    void Process(const WorkItem& item, TreeArena::Cursor& cursor);
 
 private:
-    void AddFiles(const WorkItem& item, DirectoryListing& listing);
-    void QueueSubdirectories(const WorkItem& item, const DirectoryListing& listing);
+    void QueueSubdirectories(const WorkItem& item, const std::vector<ListedDirectory>& directories,
+                             TreeArena::Cursor& cursor);
 
     ScanContext& m_context;
 };

@@ -12,6 +12,7 @@ namespace harkel::ui {
 
 using core::DirectoryNode;
 using core::FileEntry;
+using core::FileView;
 
 // One item of a directory to be laid out. The directory it belongs to is passed alongside.
 struct Squarify::Input
@@ -24,7 +25,7 @@ struct Squarify::Input
     bool IsDirectory = false;
     bool IsFreeSpace = false;
 
-    static Input File(const FileEntry& file)
+    static Input File(const FileView& file)
     {
         Input item;
         item.SizeBytes = file.SizeBytes;
@@ -105,7 +106,7 @@ struct FileSums
     std::int64_t bytes = 0;
     std::size_t count = 0;
 
-    void Add(const FileEntry& file)
+    void Add(const FileView& file)
     {
         bytes += file.SizeBytes;
         ++count;
@@ -248,7 +249,7 @@ Squarify::Collected Squarify::CollectChildren(const DirectoryNode& node, std::in
     }
 
     FileSums first;
-    node.VisitFiles([&](const FileEntry& file) { first.Add(file); });
+    node.VisitFiles([&](const FileView& file) { first.Add(file); });
 
     const double minArea = m * m;
     std::int64_t total = 0;
@@ -264,7 +265,7 @@ Squarify::Collected Squarify::CollectChildren(const DirectoryNode& node, std::in
     auto keeps = [&](std::int64_t size) {
         return total == 0 || IsKept(size, areaPerByte, minArea);
     };
-    auto take = [&](const FileEntry& file) {
+    auto take = [&](const FileView& file) {
         if (keeps(file.SizeBytes)) {
             collected.kept.push_back(Input::File(file));
         } else {
@@ -276,7 +277,7 @@ Squarify::Collected Squarify::CollectChildren(const DirectoryNode& node, std::in
     if (!prepare(first))
         return collected;
     FileSums second;
-    node.VisitFiles([&](const FileEntry& file) {
+    node.VisitFiles([&](const FileView& file) {
         second.Add(file);
         take(file);
     });

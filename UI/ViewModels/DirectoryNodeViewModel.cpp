@@ -130,8 +130,8 @@ DirectoryNodeViewModel::BuildListRows(const std::shared_ptr<DirectoryNode>& dire
         std::int64_t bytes;
     };
     std::vector<File> files;
-    directory->VisitFiles([&](const core::FileEntry& file) {
-        files.push_back({file.Name, file.SizeBytes});
+    directory->VisitFiles([&](const core::FileView& file) {
+        files.push_back({std::string(file.Name), file.SizeBytes});
     });
     std::stable_sort(files.begin(), files.end(),
                      [](const File& a, const File& b) { return a.bytes > b.bytes; });

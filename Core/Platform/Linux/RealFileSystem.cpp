@@ -141,30 +141,6 @@ mode_t TypeFromDirent(unsigned char type)
     }
 }
 
-// Builds a DirectoryListing from the entries as they come.
-class ListingBuilder final : public ListingSink
-{
-public:
-    void AddFile(std::string_view name, std::int64_t sizeBytes, std::optional<std::int64_t> fileId,
-                 Ticks lastModified) override
-    {
-        m_files.push_back(ListedFile{std::string(name), sizeBytes, fileId, lastModified});
-    }
-    void AddDirectory(std::string_view name, bool isSymlink, std::optional<std::int64_t> volumeId,
-                      std::optional<std::int64_t> fileId) override
-    {
-        m_directories.push_back(ListedDirectory{std::string(name), isSymlink, volumeId, fileId});
-    }
-    DirectoryListing Take()
-    {
-        return DirectoryListing(std::move(m_files), std::move(m_directories));
-    }
-
-private:
-    std::vector<ListedFile> m_files;
-    std::vector<ListedDirectory> m_directories;
-};
-
 } // namespace
 
 DirectoryListing RealFileSystem::List(const std::string& absolutePath) const

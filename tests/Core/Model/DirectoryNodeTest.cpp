@@ -2,6 +2,8 @@
 
 #include <array>
 #include <gtest/gtest.h>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -132,6 +134,36 @@ TEST(DirectoryNodeTest, AddFilesKeepsTheFirstEntryOfEachName)
     EXPECT_EQ(node.FileCount(), 5004u);
     EXPECT_EQ(node.FindFile("n4999")->SizeBytes, 1);
     EXPECT_EQ(node.FindFile("a")->SizeBytes, 5);
+}
+
+TEST(DirectoryNodeTest, NamesOfEveryLengthSurviveGrowthRemovalAndSnapshots)
+{
+    // Names around the inline limit and far past it; enough files that the record array moves
+    // many times and the long names span arena blocks.
+    DirectoryNode node("/", nullptr);
+    std::set<std::string> expected;
+    for (int i = 0; i < 30000; ++i) {
+        std::string name = std::to_string(i);
+        name.resize(static_cast<std::size_t>(1 + (i % 4 == 0 ? i % 16 : 40 + i % 30)), '-');
+        name += std::to_string(i);
+        ASSERT_TRUE(node.TryAddFile({name, i, i}));
+        expected.insert(name);
+    }
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_TRUE(node.RemoveFile(*expected.begin()));
+        expected.erase(expected.begin());
+    }
+
+    std::set<std::string> snapshot;
+    for (const FileEntry& file : node.Files())
+        snapshot.insert(file.Name);
+    EXPECT_EQ(snapshot, expected);
+    std::set<std::string> visited;
+    node.VisitFiles([&](const FileView& file) { visited.emplace(file.Name); });
+    EXPECT_EQ(visited, expected);
+    const std::string& last = *expected.rbegin();
+    ASSERT_TRUE(node.FindFile(last));
+    EXPECT_EQ(node.FindFile(last)->Name, last);
 }
 
 TEST(DirectoryNodeTest, FileAndSubdirectoryOfOneNameCoexist)

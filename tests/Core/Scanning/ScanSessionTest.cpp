@@ -238,6 +238,60 @@ TEST(ScanSessionTest, OneAndManyWorkersBuildTheSameTree)
     EXPECT_EQ(dumps[2], dumps[0]);
 }
 
+// Lists "/r" as the folders "bad" and "good"; "bad" hands over some files, then fails mid-way;
+// "good" lists a big directory of long names (the records outgrow an arena block while listed).
+class FailingMidListing final : public IFileSystem
+{
+public:
+    static constexpr int GoodFiles = 40000;
+
+    static std::string LongName(int i)
+    {
+        return "a-name-well-past-the-inline-limit-" + std::to_string(i);
+    }
+
+    DirectoryListing List(const std::string&) const override { return {}; }
+    void ListInto(const std::string& path, ListingSink& sink) const override
+    {
+        if (path == "/r") {
+            sink.AddDirectory("bad", false, Volume, std::nullopt);
+            sink.AddDirectory("good", false, Volume, std::nullopt);
+        } else if (path == "/r/bad") {
+            for (int i = 0; i < 3000; ++i)
+                sink.AddFile("bad-" + LongName(i), 4096, std::nullopt, 0);
+            throw FileSystemError(Kind::IoError, "lost mid-way", EIO);
+        } else {
+            for (int i = 0; i < GoodFiles; ++i)
+                sink.AddFile(LongName(i), 4096, std::nullopt, i);
+        }
+    }
+};
+
+TEST(ScanSessionTest, ListingsGoStraightIntoTheTreeAndAFailedOneLeavesNoFiles)
+{
+    for (int workers : {1, 4}) {
+        ScanSession session("/r", std::make_shared<FailingMidListing>(), Workers(workers), Volume);
+        EXPECT_EQ(ScanTestHelpers::Run(session).FinalState, ScanState::Complete);
+
+        const DirectoryNode* bad = session.Root()->FindSubdirectory("bad");
+        ASSERT_NE(bad, nullptr);
+        EXPECT_EQ(bad->State(), ScanState::Error);
+        EXPECT_EQ(bad->FileCount(), 0u);
+        EXPECT_EQ(session.Root()->TotalItems(), FailingMidListing::GoodFiles);
+
+        const std::vector<FileEntry> files = session.Root()->FindSubdirectory("good")->Files();
+        ASSERT_EQ(files.size(), std::size_t{FailingMidListing::GoodFiles});
+        for (int i = 0; i < FailingMidListing::GoodFiles; ++i) {
+            const FileEntry expected{FailingMidListing::LongName(i), 4096, i};
+            if (files[static_cast<std::size_t>(i)] != expected) {
+                ADD_FAILURE() << "file " << i << " reads "
+                              << files[static_cast<std::size_t>(i)].Name;
+                break;
+            }
+        }
+    }
+}
+
 // The threads of this process, as the kernel counts them.
 std::size_t ThreadCount()
 {

@@ -338,7 +338,7 @@ private:
             sizes.insert(child->TotalBytes());
             ++nonZero;
         }
-        dir.VisitFiles([&](const FileEntry& file) {
+        dir.VisitFiles([&](const core::FileView& file) {
             if (file.SizeBytes > 0) {
                 sizes.insert(file.SizeBytes);
                 ++nonZero;
