@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <shared_mutex>
 
 namespace harkel::core {
 namespace {
@@ -69,8 +70,10 @@ std::string_view StoreName(std::string_view name, TreeArena::Cursor& cursor)
 struct DirectoryNode::Tree
 {
     // Serialises Accumulate with RemoveSubdirectory, so a removal takes off exactly what has
-    // reached the parent. Lock order: totals lock, then a node's mutex.
-    std::mutex totalsMutex;
+    // reached the parent. Additions share it, so workers adding at once never wait for each
+    // other (nor for one that was preempted while adding). Lock order: totals lock, then a
+    // node's mutex.
+    std::shared_mutex totalsMutex;
 
     std::mutex parkedMutex;
     std::vector<DirectoryNode*> parked; // removed subtrees, destroyed with the root
@@ -195,7 +198,7 @@ void DirectoryNode::RecordIssue(std::string path, bool permissionDenied)
 
 void DirectoryNode::Accumulate(std::int64_t deltaBytes, std::int64_t deltaItems)
 {
-    std::lock_guard lock(m_tree->totalsMutex);
+    std::shared_lock lock(m_tree->totalsMutex);
     AccumulateLocked(deltaBytes, deltaItems);
 }
 
@@ -267,7 +270,7 @@ bool DirectoryNode::RemoveSubdirectory(DirectoryNode* child)
 
 bool DirectoryNode::IsDetached() const
 {
-    std::lock_guard lock(m_tree->totalsMutex);
+    std::shared_lock lock(m_tree->totalsMutex);
     return m_detached;
 }
 

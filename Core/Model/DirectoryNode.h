@@ -25,7 +25,8 @@ namespace harkel::core {
 //
 // Thread contract:
 // - Totals: any thread; additions only through Accumulate, which serialises with subtree removal
-//   on the tree's one totals lock (held for a handful of atomic adds per directory listed).
+//   on the tree's totals lock: additions hold it shared (so they never wait for each other, only
+//   for a removal), a removal holds it alone.
 // - Files and subdirectories: written by the worker that lists this directory and by the UI
 //   thread after a delete; readers take snapshots under the node's mutex (copy only).
 // - State and Issues: written by the one worker listing this directory; read anywhere.
@@ -84,7 +85,8 @@ public:
     void RecordIssue(std::string path, bool permissionDenied);
 
     // Raised on every change of this node's totals, on the thread that changed them, while the
-    // tree's totals lock is held: handlers must be quick and must not change the tree.
+    // tree's totals lock is held (shared: raises from several threads may overlap): handlers must
+    // be quick, thread-safe, and must not change the tree.
     Event<DirectoryNode&> Updated;
 
     // Adds the deltas to this node and every ancestor, raising Updated on each, bottom up. Stops
@@ -158,7 +160,7 @@ private:
     std::atomic<std::int64_t> m_totalBytes{0};
     std::atomic<std::int64_t> m_totalItems{0};
     std::atomic<ScanState> m_state{ScanState::Pending};
-    bool m_detached = false;                    // guarded by the tree's totals lock
+    bool m_detached = false; // written under the totals lock held alone, read under it shared
     std::atomic<ScanIssues*> m_issues{nullptr}; // owned
     std::unique_ptr<Tree> m_ownedTree;          // root only
 };

@@ -92,7 +92,7 @@ TEST(ScanSessionTest, CountsFilesWithBytesAndAddsOncePerDirectory)
     fs->AddFile("/r/a/b/deep", 100);
     fs->AddDirectory("/r/a/none");
     ScanSession session("/r", fs, Workers(2), Volume);
-    int rootUpdates = 0;
+    std::atomic<int> rootUpdates = 0; // additions from several workers may raise at once
     session.Root()->Updated.Subscribe([&](DirectoryNode&) { ++rootUpdates; });
     ReportLog log;
     log.Watch(session);
