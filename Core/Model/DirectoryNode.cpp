@@ -10,6 +10,36 @@
 namespace harkel::core {
 namespace {
 
+// A quick hash of a name, eight bytes at a time: the names of one directory need spreading over
+// a table, not strength.
+std::size_t NameHash(std::string_view name)
+{
+    constexpr std::uint64_t Multiplier = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t hash = name.size() * Multiplier;
+    const char* at = name.data();
+    std::size_t left = name.size();
+    const auto mix = [&](std::uint64_t word) {
+        hash = (hash ^ word) * Multiplier;
+        hash ^= hash >> 29;
+    };
+    for (; left >= 8; at += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        mix(word);
+    }
+    if (left > 0) {
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < left; ++i)
+            word |= std::uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
+        mix(word);
+    }
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+// Up to this many names, a fresh batch is checked for repeats by comparing every pair, which
+// is cheaper than filling an index.
+constexpr std::size_t PairwiseLimit = 8;
+
 // Spots repeated names in one batch: open addressing over positions in the batch, sized to a
 // power of two at least twice the names it will hold, in a table each thread keeps for the next
 // batch (unless it is large). The names must stay in place while the index is used; one index at
@@ -28,7 +58,7 @@ public:
     std::optional<std::uint32_t> FindOrInsert(std::string_view name, std::uint32_t position)
     {
         const std::size_t mask = m_slots.size() - 1;
-        const std::size_t hash = std::hash<std::string_view>{}(name);
+        const std::size_t hash = NameHash(name);
         for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             if (m_slots[slot] == Empty) {
                 m_slots[slot] = position;
@@ -331,7 +361,16 @@ std::size_t DirectoryNode::MergeLocked(StoredFile* files, std::size_t count,
 
     // Positions in files of names already stored or repeated earlier in the batch (ascending).
     std::vector<std::size_t> repeated;
-    if (count > 1 || existing > 0) {
+    if (existing == 0 && count <= PairwiseLimit) {
+        for (std::size_t i = 1; i < count; ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (files[i].HasSameName(files[j])) {
+                    repeated.push_back(i);
+                    break;
+                }
+            }
+        }
+    } else {
         NameIndex index(existing + count, [&](std::uint32_t at) -> std::string_view {
             return at < existing ? m_files[at].Name() : files[at - existing].Name();
         });
@@ -396,44 +435,57 @@ DirectoryNode* DirectoryNode::GetOrAddSubdirectory(std::string name)
     return m_children.back();
 }
 
-std::vector<DirectoryNode*> DirectoryNode::GetOrAddSubdirectories(std::vector<std::string>&& names,
-                                                                  TreeArena::Cursor* cursor)
+std::vector<DirectoryNode*>
+DirectoryNode::GetOrAddSubdirectories(const std::vector<std::string>& names)
 {
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    std::vector<DirectoryNode*> nodes;
+    GetOrAddSubdirectories(views, nodes);
+    return nodes;
+}
+
+void DirectoryNode::GetOrAddSubdirectories(std::span<const std::string_view> names,
+                                           std::vector<DirectoryNode*>& nodes,
+                                           TreeArena::Cursor* cursor)
+{
+    nodes.clear();
+    nodes.reserve(names.size());
     std::lock_guard lock(m_mutex);
     std::unique_lock<std::mutex> arenaLock;
     if (!cursor) {
         arenaLock = std::unique_lock(m_tree->arena.SharedMutex);
         cursor = &m_tree->arena.Shared();
     }
-    std::vector<DirectoryNode*> result;
-    result.reserve(names.size());
-    if (m_children.empty() && names.size() <= 1) {
-        for (std::string& name : names) {
-            m_children.push_back(MakeChild(std::move(name), *cursor));
-            result.push_back(m_children.back());
+    m_children.reserve(m_children.size() + names.size());
+    if (m_children.empty() && names.size() <= PairwiseLimit) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const auto first = std::find(names.begin(), names.begin() + i, names[i]);
+            if (first != names.begin() + i) {
+                nodes.push_back(nodes[static_cast<std::size_t>(first - names.begin())]);
+                continue;
+            }
+            m_children.push_back(MakeChild(std::string(names[i]), *cursor));
+            nodes.push_back(m_children.back());
         }
-        return result;
+        return;
     }
     // Node names never move, so the index can point into the children as they are made; the name
     // being looked up stands at the next position until its node is made.
-    const std::string* candidate = nullptr;
+    std::string_view candidate;
     NameIndex index(m_children.size() + names.size(), [&](std::uint32_t at) -> std::string_view {
-        return at < m_children.size() ? std::string_view(m_children[at]->m_name)
-                                      : std::string_view(*candidate);
+        return at < m_children.size() ? std::string_view(m_children[at]->m_name) : candidate;
     });
     for (std::size_t i = 0; i < m_children.size(); ++i)
         index.FindOrInsert(m_children[i]->m_name, static_cast<std::uint32_t>(i));
-    m_children.reserve(m_children.size() + names.size());
-    for (std::string& name : names) {
-        candidate = &name;
+    for (const std::string_view name : names) {
+        candidate = name;
         if (auto found = index.FindOrInsert(name, static_cast<std::uint32_t>(m_children.size()))) {
-            result.push_back(m_children[*found]);
+            nodes.push_back(m_children[*found]);
             continue;
         }
-        m_children.push_back(MakeChild(std::move(name), *cursor));
-        result.push_back(m_children.back());
+        m_children.push_back(MakeChild(std::string(name), *cursor));
+        nodes.push_back(m_children.back());
     }
-    return result;
 }
 
 } // namespace harkel::core

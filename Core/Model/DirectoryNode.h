@@ -121,10 +121,13 @@ public:
     // Linear in the number of children: use GetOrAddSubdirectories for a whole listing.
     DirectoryNode* GetOrAddSubdirectory(std::string name);
 
-    // GetOrAddSubdirectory for each name, in order; the result holds one node per name. New nodes
-    // are made from the cursor when one is given (it must be of this tree's arena).
-    std::vector<DirectoryNode*> GetOrAddSubdirectories(std::vector<std::string>&& names,
-                                                       TreeArena::Cursor* cursor = nullptr);
+    // GetOrAddSubdirectory for each name, in order; the result holds one node per name.
+    std::vector<DirectoryNode*> GetOrAddSubdirectories(const std::vector<std::string>& names);
+    // The same into nodes (replacing what it held). New nodes are made from the cursor when one
+    // is given (it must be of this tree's arena).
+    void GetOrAddSubdirectories(std::span<const std::string_view> names,
+                                std::vector<DirectoryNode*>& nodes,
+                                TreeArena::Cursor* cursor = nullptr);
 
     // Takes over one listing's records, which lie in this tree's arena (put there through the
     // cursor, which also serves any merge): like AddFiles, a name already present or repeated

@@ -45,6 +45,16 @@ public:
         return {data, length};
     }
 
+    // Name() == other.Name(), with inline names compared as their 16 bytes.
+    bool HasSameName(const StoredFile& other) const
+    {
+        if (m_name[Tag] != other.m_name[Tag])
+            return false; // lengths differ, or one is inline and the other not
+        if (static_cast<unsigned char>(m_name[Tag]) != Outside)
+            return std::memcmp(m_name, other.m_name, sizeof m_name) == 0;
+        return Name() == other.Name();
+    }
+
     FileView View() const { return {Name(), SizeBytes, LastModified}; }
     FileEntry ToEntry() const { return {std::string(Name()), SizeBytes, LastModified}; }
 

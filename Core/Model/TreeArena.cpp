@@ -5,34 +5,12 @@
 #include <cstring>
 
 namespace harkel::core {
-namespace {
-
-std::byte* AlignUp(std::byte* at, std::size_t align)
-{
-    const auto address = reinterpret_cast<std::uintptr_t>(at);
-    return at + ((align - address % align) % align);
-}
-
-} // namespace
 
 std::span<std::byte> TreeArena::TakeBlock(std::size_t minimum)
 {
     std::lock_guard lock(m_mutex);
     const LargeBlock& block = m_blocks.emplace_back(minimum);
     return {block.Data(), block.Size()};
-}
-
-std::byte* TreeArena::Cursor::Bottom(std::size_t align)
-{
-    if (!m_low)
-        Renew(0, 0, align);
-    return AlignUp(m_low, align);
-}
-
-std::size_t TreeArena::Cursor::Room(std::size_t align)
-{
-    std::byte* const bottom = Bottom(align);
-    return bottom <= m_high ? static_cast<std::size_t>(m_high - bottom) : 0;
 }
 
 std::byte* TreeArena::Cursor::Renew(std::size_t minimum, std::size_t keep, std::size_t align)

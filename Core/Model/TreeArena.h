@@ -3,6 +3,7 @@
 #include "Core/Platform/LargeBlock.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -33,8 +34,17 @@ public:
 
         // An array at the bottom that may still grow: the first free aligned slot, and room for
         // how many more bytes before it meets the names at the top.
-        std::byte* Bottom(std::size_t align = 8);
-        std::size_t Room(std::size_t align = 8);
+        std::byte* Bottom(std::size_t align = 8)
+        {
+            if (!m_low)
+                Renew(0, 0, align);
+            return AlignUp(m_low, align);
+        }
+        std::size_t Room(std::size_t align = 8)
+        {
+            std::byte* const bottom = Bottom(align);
+            return bottom <= m_high ? static_cast<std::size_t>(m_high - bottom) : 0;
+        }
         // Moves the bottom past bytes given out from Bottom().
         void Commit(std::byte* end) { m_low = end; }
         // Starts over on a fresh block of at least minimum bytes, copying the first keep bytes
@@ -42,6 +52,12 @@ public:
         std::byte* Renew(std::size_t minimum, std::size_t keep, std::size_t align = 8);
 
     private:
+        static std::byte* AlignUp(std::byte* at, std::size_t align)
+        {
+            const auto address = reinterpret_cast<std::uintptr_t>(at);
+            return at + ((align - address % align) % align);
+        }
+
         TreeArena* m_arena;
         std::byte* m_low = nullptr;
         std::byte* m_high = nullptr;

@@ -174,10 +174,12 @@ void ScanWorker::QueueSubdirectories(const WorkItem& item,
             ancestors = std::make_shared<const AncestorChain>(AncestorChain{*identity, nullptr});
     }
 
-    std::vector<std::string> names;
-    std::vector<WorkItem> children;
-    names.reserve(directories.size());
-    children.reserve(directories.size());
+    // Kept by the thread from listing to listing; the names point into directories.
+    thread_local std::vector<std::string_view> names;
+    thread_local std::vector<WorkItem> children;
+    thread_local std::vector<DirectoryNode*> nodes;
+    names.clear();
+    children.clear();
     for (const ListedDirectory& directory : directories) {
         if (directory.IsSymlink && !options.FollowSymlinks)
             continue;
@@ -201,8 +203,7 @@ void ScanWorker::QueueSubdirectories(const WorkItem& item,
     if (children.empty())
         return;
 
-    const std::vector<DirectoryNode*> nodes =
-        item.Node->GetOrAddSubdirectories(std::move(names), &cursor);
+    item.Node->GetOrAddSubdirectories(names, nodes, &cursor);
     for (std::size_t i = 0; i < children.size(); ++i)
         children[i].Node = nodes[i];
     m_context.EnqueueRange(std::move(children));

@@ -1,5 +1,6 @@
 #include "Core/Model/DirectoryNode.h"
 
+#include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
 #include <set>
@@ -134,6 +135,40 @@ TEST(DirectoryNodeTest, AddFilesKeepsTheFirstEntryOfEachName)
     EXPECT_EQ(node.FileCount(), 5004u);
     EXPECT_EQ(node.FindFile("n4999")->SizeBytes, 1);
     EXPECT_EQ(node.FindFile("a")->SizeBytes, 5);
+}
+
+TEST(DirectoryNodeTest, FreshListingsKeepOneEntryPerName)
+{
+    // Small listings are checked pair by pair, large ones through an index; names inline and
+    // past the inline limit, differing only in their last byte or in length.
+    const std::string longName(40, 'x');
+    const std::vector<std::vector<std::string>> listings = {
+        {"a", "b", "a"},
+        {longName, longName + "y", longName, "x"},
+        {"abcdefghijklmno", "abcdefghijklmnp", "abcdefghijklmno", "abcdefghijklmnop"},
+        {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "3", longName, longName},
+    };
+    for (const std::vector<std::string>& names : listings) {
+        SCOPED_TRACE(names.front());
+        const std::set<std::string> distinct(names.begin(), names.end());
+        DirectoryNode node("/", nullptr);
+        std::vector<FileEntry> files;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            files.push_back({names[i], static_cast<std::int64_t>(i + 1), 0});
+        EXPECT_EQ(node.AddFiles(std::move(files)), distinct.size());
+        EXPECT_EQ(node.FileCount(), distinct.size());
+
+        const std::vector<DirectoryNode*> made = node.GetOrAddSubdirectories(names);
+        ASSERT_EQ(made.size(), names.size());
+        EXPECT_EQ(node.SubdirectoryCount(), distinct.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const auto first = static_cast<std::size_t>(
+                std::find(names.begin(), names.end(), names[i]) - names.begin());
+            EXPECT_EQ(node.FindFile(names[i])->SizeBytes, static_cast<std::int64_t>(first + 1));
+            EXPECT_EQ(made[i], made[first]);
+            EXPECT_EQ(made[i]->Name(), names[i]);
+        }
+    }
 }
 
 TEST(DirectoryNodeTest, NamesOfEveryLengthSurviveGrowthRemovalAndSnapshots)
