@@ -123,6 +123,8 @@ protected:
     {
         gate.Open();
         vm.reset();
+        // The settings view models kept here hold the dialog service in their callbacks.
+        dialogs->Settings.clear();
     }
 
     ui::MainWindowPlatform Platform()
