@@ -1,4 +1,11 @@
-# Every project target links this: warnings on, and clean.
+# Every project target links this: warnings on, and clean. CI turns them into errors
+# (HARKEL_WERROR); a developer's build only shows them.
+# Left out: -Wnull-dereference (at -O2 and above it flags dozens of paths inside Qt's, the
+# standard library's and GoogleTest's headers) and -Wuseless-cast (it flags casts from st_blocks,
+# f_frsize, st_dev or qHash to fixed-width types, needed where those types differ, e.g. on
+# Windows or 32-bit systems).
+option(HARKEL_WERROR "Treat warnings as errors" OFF)
 add_library(harkel_warnings INTERFACE)
 target_compile_options(harkel_warnings INTERFACE
-    -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wold-style-cast)
+    -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wsuggest-override
+    $<$<BOOL:${HARKEL_WERROR}>:-Werror>)

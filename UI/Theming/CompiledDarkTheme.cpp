@@ -9,8 +9,11 @@ ResourceDictionary Build()
     const auto color = [&d](const char* key, const char* hex) {
         d.Set(QLatin1String(key), QColor::fromString(QLatin1String(hex)));
     };
+    // A brush over a colour set above. A misspelt colour key gives black rather than a crash
+    // at start-up; the comparison with the bundled Dark theme in the tests catches it.
     const auto brush = [&d](const char* key, const char* colorKey) {
-        d.Set(QLatin1String(key), SolidColorBrush{*d.FindAs<QColor>(QLatin1String(colorKey))});
+        const QColor* value = d.FindAs<QColor>(QLatin1String(colorKey));
+        d.Set(QLatin1String(key), SolidColorBrush{value ? *value : QColor(Qt::black)});
     };
     const auto number = [&d](const char* key, double value) { d.Set(QLatin1String(key), value); };
 
