@@ -4,7 +4,10 @@ if(HARKEL_SANITIZE STREQUAL "address")
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 elseif(HARKEL_SANITIZE STREQUAL "thread")
-    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    # GCC warns of every std::atomic_thread_fence TSan cannot model; Qt's Q_GLOBAL_STATIC has one
+    # in its header, so each file using one would warn.
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer
+                        $<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
     add_link_options(-fsanitize=thread)
 elseif(NOT HARKEL_SANITIZE STREQUAL "")
     message(FATAL_ERROR "HARKEL_SANITIZE must be empty, 'address' or 'thread'")
