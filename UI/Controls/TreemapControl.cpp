@@ -6,6 +6,7 @@
 #include "UI/Theming/ApplicationResources.h"
 #include "UI/Treemap/Squarify.h"
 #include "UI/Util/CrashLogger.h"
+#include "UI/Util/PoolJob.h"
 #include "UI/ViewModels/DirectoryNodeViewModel.h"
 #include "UI/ViewModels/TreemapViewModel.h"
 
@@ -14,7 +15,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWheelEvent>
 #include <cmath>
@@ -34,8 +34,7 @@ TreemapTileList DefaultLayout(const TreemapControl::LayoutJob& job)
 template <typename T> void ReleaseOffThread(std::shared_ptr<const T> doomed)
 {
     if (doomed && doomed.use_count() == 1)
-        QThreadPool::globalInstance()->start(
-            [doomed = std::move(doomed)]() mutable { doomed.reset(); });
+        PoolJob::Start([doomed = std::move(doomed)]() mutable { doomed.reset(); });
 }
 
 } // namespace
@@ -144,8 +143,8 @@ void TreemapControl::KickOffLayout()
 
     // The result comes back through the application object, which outlives every pool job; the
     // guard drops it when this control is gone by then.
-    QThreadPool::globalInstance()->start([guard = QPointer<TreemapControl>(this), layout = m_layout,
-                                          prepare = MakePreparation(), job = std::move(job)] {
+    PoolJob::Start([guard = QPointer<TreemapControl>(this), layout = m_layout,
+                    prepare = MakePreparation(), job = std::move(job)] {
         try {
             auto tiles = std::make_shared<const TreemapTileList>(layout(job));
             PreparedPtr prepared;

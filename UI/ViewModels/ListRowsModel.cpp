@@ -2,6 +2,7 @@
 
 #include "Core/Model/DirectoryNode.h"
 #include "UI/Util/FatalErrorHandler.h"
+#include "UI/Util/PoolJob.h"
 #include "UI/ViewModels/DirectoryNodeViewModel.h"
 #include "UI/ViewModels/ListRowViewModel.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFutureWatcher>
 #include <QLocale>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <bit>
@@ -159,7 +159,7 @@ void ReleaseLater(std::shared_ptr<const RowList> rows)
 {
     if (rows.use_count() != 1 || rows->size() <= ListRowsModel::SynchronousLimit)
         return;
-    QThreadPool::globalInstance()->start([rows = std::move(rows)]() mutable { rows.reset(); });
+    PoolJob::Start([rows = std::move(rows)]() mutable { rows.reset(); });
 }
 
 const std::shared_ptr<const RowList>& EmptyRows()
