@@ -332,6 +332,8 @@ private:
     void SetRootNodeViewModel(DirectoryNodeViewModel::Ptr value);
     core::ScanOptions BuildScanOptions(std::vector<std::string> exclusions) const;
     void PushFreeSpaceToTreemap();
+    // The drive's figures read again after a delete, when the scan read them from the disk.
+    QCoro::Task<> RefreshDriveStatsAsync();
     void RaiseScanCommandStates();
     void OnProgress(std::uint64_t session, const core::ScanProgress& report);
     void UnsubscribeProgress();
@@ -381,6 +383,7 @@ private:
     std::shared_ptr<std::stop_source> m_scanCancellation;
     std::optional<std::int64_t> m_driveFreeBytes;
     std::optional<std::int64_t> m_driveTotalBytes;
+    bool m_driveStatsFromDisk = false; // not given to OpenAsync, nor a plan's
 
     // The tree and the refresh.
     NodePtr m_rootNode;

@@ -76,13 +76,17 @@ QCoro::Task<> MainWindowViewModel::DeleteAsync()
     // The tree's selection (and with it the treemap's outline of a list row's directory) must
     // not stay on what was deleted: it moves to the deleted directory's parent. The sizes follow
     // at the next refresh.
-    if (parent && m_selectedNode && IsSameOrBelow(*m_selectedNode->Node(), *directory)) {
-        if (DirectoryNodeViewModel::Ptr wrapper = FindWrapperByPath(parent, false)) {
-            SetSelectedNode(std::move(wrapper));
-            co_return;
-        }
-    }
-    SetSelectedItem(nullptr);
+    DirectoryNodeViewModel::Ptr parentWrapper;
+    if (parent && m_selectedNode && IsSameOrBelow(*m_selectedNode->Node(), *directory))
+        parentWrapper = FindWrapperByPath(parent, false);
+    if (parentWrapper)
+        SetSelectedNode(std::move(parentWrapper));
+    else
+        SetSelectedItem(nullptr);
+
+    // The space the delete gave back.
+    QCoro::Task<> refreshing = RefreshDriveStatsAsync();
+    co_await refreshing;
 }
 
 QCoro::Task<> MainWindowViewModel::OpenFileAsync()

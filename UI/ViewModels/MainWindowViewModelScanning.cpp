@@ -132,6 +132,32 @@ void MainWindowViewModel::PushFreeSpaceToTreemap()
     m_treemap->SetFreeSpaceBytes(m_freeSpaceVisible ? m_driveFreeBytes : std::nullopt);
 }
 
+QCoro::Task<> MainWindowViewModel::RefreshDriveStatsAsync()
+{
+    if (!m_driveStatsFromDisk || !m_scanRoot)
+        co_return;
+    QPointer<MainWindowViewModel> self(this);
+    const std::uint64_t serial = m_currentSessionSerial;
+    // Off the UI thread and bounded, as when the scan started: statvfs can hang.
+    std::function<std::optional<DriveStats>()> read = [path = *m_scanRoot,
+                                                       getDriveStats = m_platform.GetDriveStats] {
+        return getDriveStats(path);
+    };
+    QCoro::Task<std::optional<DriveStats>> reading = RunWithDeadline(
+        std::move(read), m_platform.EnumerationDeadline, std::optional<DriveStats>{});
+    const std::optional<DriveStats> stats = co_await reading;
+    // Unread, or another scan has started since: the figures stay as they are.
+    if (!self || !stats || serial != m_currentSessionSerial)
+        co_return;
+    m_driveFreeBytes = stats->FreeBytes;
+    m_driveTotalBytes = stats->TotalBytes;
+    m_progress->SetDriveFreeBytes(m_driveFreeBytes);
+    m_progress->SetDriveTotalBytes(m_driveTotalBytes);
+    PushFreeSpaceToTreemap();
+    if (m_rootNode)
+        m_progress->NotifyTotalsChanged(m_rootNode->TotalBytes(), m_rootNode->TotalItems());
+}
+
 void MainWindowViewModel::RaiseScanCommandStates()
 {
     m_stopCommand->RaiseCanExecuteChanged();
@@ -248,6 +274,7 @@ QCoro::Task<> MainWindowViewModel::OpenAsync(std::string path,
                                           : std::nullopt);
     m_driveFreeBytes = stats ? std::optional<std::int64_t>(stats->FreeBytes) : std::nullopt;
     m_driveTotalBytes = stats ? std::optional<std::int64_t>(stats->TotalBytes) : std::nullopt;
+    m_driveStatsFromDisk = !driveStats && !synthetic;
     m_progress->SetDriveFreeBytes(m_driveFreeBytes);
     m_progress->SetDriveTotalBytes(m_driveTotalBytes);
     PushFreeSpaceToTreemap();

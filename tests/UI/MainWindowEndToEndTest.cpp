@@ -207,6 +207,8 @@ TEST_F(MainWindowEndToEndTest, AUserScansLooksAroundDeletesAndArrangesThePanes)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 1; }, Timeout));
     EXPECT_LT(Vm().RootNode()->TotalBytes(), before);
+    // The command ends once the drive's figures are read again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Vm().DeleteCommand()->IsRunning(); }, Timeout));
     EXPECT_TRUE(std::filesystem::exists(m_dir.Path() / "folder/keep.bin"));
 
     // A pane toggled off is in the settings file at once.

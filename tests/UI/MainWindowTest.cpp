@@ -393,6 +393,8 @@ TEST_F(MainWindowTest, DeleteKeyDeletesTheSelectedItemAfterConfirmation)
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 2; }, 5000));
     EXPECT_LT(Vm().RootNode()->TotalBytes(), before);
     EXPECT_EQ(Vm().SelectedItem(), nullptr);
+    // The command ends once the drive's figures are read again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Vm().DeleteCommand()->IsRunning(); }, 5000));
 }
 
 TEST_F(MainWindowTest, StatusTextOpensTheIssuesWhileThereAreAny)

@@ -123,6 +123,39 @@ TEST_F(MainWindowViewModelCommandsTest, DeletingAnotherItemClearsTheSelectedItem
     EXPECT_EQ(dialogs->Confirmations.size(), 2u);
 }
 
+// A delete gives space back: the drive's figures are read again for the status line and the
+// treemap's free-space tile. Figures the scan was given (a plan's pretend drive) stay.
+TEST_F(MainWindowViewModelCommandsTest, ADeleteReadsTheDrivesFiguresAgain)
+{
+    const auto setStats = [&](DriveStats stats) {
+        std::lock_guard lock(statsMutex);
+        platformStats = stats;
+    };
+    setStats({.UsedBytes = 3000, .FreeBytes = 1000, .TotalBytes = 4000});
+    Scanned();
+    ASSERT_EQ(vm->DriveFreeBytes(), 1000);
+    setStats({.UsedBytes = 1000, .FreeBytes = 3000, .TotalBytes = 4000});
+    vm->SetSelectedItem(ListRow("c"));
+    Run(vm->DeleteCommand());
+    EXPECT_EQ(vm->DriveFreeBytes(), 3000);
+    EXPECT_EQ(vm->Treemap()->FreeSpaceBytes(), 3000);
+    EXPECT_TRUE(vm->Progress()->StatusText().endsWith(QStringLiteral("2.9 KB free of 3.9 KB")))
+        << vm->Progress()->StatusText().toStdString();
+    {
+        std::lock_guard lock(statsMutex);
+        EXPECT_EQ(statsAsked, (std::vector<std::string>{"/data", "/data"}));
+        statsAsked.clear();
+    }
+
+    Make();
+    Open("/data", DriveStats{.UsedBytes = 3000, .FreeBytes = 1000, .TotalBytes = 4000});
+    vm->SetSelectedItem(ListRow("c"));
+    Run(vm->DeleteCommand());
+    EXPECT_EQ(vm->DriveFreeBytes(), 1000);
+    std::lock_guard lock(statsMutex);
+    EXPECT_TRUE(statsAsked.empty());
+}
+
 // The root cannot be deleted; nor can an item outside the scanned folder (it says nothing).
 TEST_F(MainWindowViewModelCommandsTest, DeleteActsOnlyInsideTheScanRoot)
 {
