@@ -72,6 +72,12 @@ bool DeferredPlatformShell::IsReady() const
 
 void DeferredPlatformShell::OnMade()
 {
+    {
+        // The post that brought us here already orders the making thread's writes before the
+        // reads below, but through Qt's queue, out of ThreadSanitizer's sight; the lock it
+        // wrote them under orders them in plain view.
+        const std::lock_guard lock(m_state->Mutex);
+    }
     m_state->Ready = true;
     std::vector<std::function<void()>> waiting;
     waiting.swap(m_state->Waiting);
