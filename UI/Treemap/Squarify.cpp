@@ -6,6 +6,7 @@
 #include <QFile>
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace harkel::ui {
@@ -178,49 +179,95 @@ void Squarify::LayoutChildren(DirectoryNode& node, std::int32_t depth,
     if (kept.empty() && collected.leftOutCount == 0 && !hasFreeSpace)
         return;
 
-    // Not one item big enough: one aggregation tile stands for them all, or, on the root with
-    // free space, an aggregate item shares the rectangle with the free space.
-    if (kept.empty() && collected.leftOutCount > 0) {
-        if (!hasFreeSpace) {
-            if (rect.width() >= fixed.m && rect.height() >= fixed.m) {
-                TreemapTile tile;
-                tile.Bounds = rect;
-                tile.Depth = depth;
-                tile.Kind = TileKind::Aggregation;
-                tile.AggregatedItemCount = collected.leftOutCount;
-                tile.SizeBytes = collected.leftOutBytes;
-                tile.Parent = &node;
-                tiles.push_back(std::move(tile));
-            }
-            return;
+    // Not one item big enough (and no free space beside them): one aggregation tile stands for
+    // them all.
+    if (kept.empty() && collected.leftOutCount > 0 && !hasFreeSpace) {
+        if (rect.width() >= fixed.m && rect.height() >= fixed.m) {
+            TreemapTile tile;
+            tile.Bounds = rect;
+            tile.Depth = depth;
+            tile.Kind = TileKind::Aggregation;
+            tile.AggregatedItemCount = collected.leftOutCount;
+            tile.SizeBytes = collected.leftOutBytes;
+            tile.Parent = &node;
+            tiles.push_back(std::move(tile));
         }
-        kept.push_back(Input::Aggregate(collected.leftOutBytes, collected.leftOutCount));
+        return;
     }
     if (hasFreeSpace)
         kept.push_back(Input::FreeSpace(freeBytes));
-    if (kept.empty())
-        return;
+    // The left-out items share one aggregate item, so every tile keeps the area of its bytes.
+    std::optional<Input> aggregate;
+    if (collected.leftOutCount > 0)
+        aggregate = Input::Aggregate(collected.leftOutBytes, collected.leftOutCount);
 
-    // Lay out; while some tile comes out thinner than m, drop those items and lay the rest out
-    // again on the same rectangle. Each round drops at least one item.
+    // Lay out; while some tile comes out thinner than m, fold those items into the aggregate
+    // and lay the rest out again on the same rectangle. Free space that thin is dropped; so is
+    // the aggregate when it is too thin itself and nothing more was folded into it, after
+    // which no aggregate is made again. Each round takes at least one item away, except the
+    // one round that makes the aggregate from a single item, so the loop ends.
+    bool aggregateDropped = false;
     std::vector<QRectF> rects;
-    rects.reserve(kept.size());
+    rects.reserve(kept.size() + 1);
     for (;;) {
+        if (aggregate)
+            InsertBySize(kept, std::move(*aggregate));
+        aggregate.reset();
+        if (kept.empty())
+            return;
         rects.clear();
         SquarifyRows(kept, rect, rects);
+        auto thin = [&](std::size_t i) {
+            return rects[i].width() < fixed.m || rects[i].height() < fixed.m;
+        };
+        // Items no larger than a thin one go with it: they would mostly come out thin in the
+        // next round, one round each.
+        bool anyThin = false;
+        bool hasAggregate = false;
+        std::int64_t largestThin = -1;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            const bool isThin = thin(i);
+            anyThin |= isThin;
+            hasAggregate |= kept[i].AggregatedCount > 0;
+            if (isThin && kept[i].AggregatedCount == 0 && !kept[i].IsFreeSpace)
+                largestThin = std::max(largestThin, kept[i].SizeBytes);
+        }
+        if (!anyThin)
+            break;
+        const std::int64_t foldUpTo = hasAggregate || !aggregateDropped ? largestThin : -1;
+
+        std::int64_t foldedBytes = 0;
+        std::int32_t foldedCount = 0;
+        bool aggregateThin = false;
         std::size_t staying = 0;
         for (std::size_t i = 0; i < kept.size(); ++i) {
-            if (rects[i].width() < fixed.m || rects[i].height() < fixed.m)
+            if (kept[i].AggregatedCount > 0) {
+                aggregateThin = thin(i);
+                aggregate = std::move(kept[i]);
+                continue;
+            }
+            if (!kept[i].IsFreeSpace && kept[i].SizeBytes <= foldUpTo) {
+                foldedBytes += kept[i].SizeBytes;
+                ++foldedCount;
+                continue;
+            }
+            if (thin(i))
                 continue;
             if (staying != i)
                 kept[staying] = std::move(kept[i]);
             ++staying;
         }
-        if (staying == kept.size())
-            break;
         kept.resize(staying);
-        if (kept.empty())
-            return;
+        if (foldedCount > 0 && (aggregate || !aggregateDropped)) {
+            if (!aggregate)
+                aggregate = Input::Aggregate(0, 0);
+            aggregate->SizeBytes += foldedBytes;
+            aggregate->AggregatedCount += foldedCount;
+        } else if (aggregate && aggregateThin) {
+            // Too thin to draw even as one tile: its bytes go unshown.
+            aggregate.reset();
+            aggregateDropped = true;
+        }
     }
     for (std::size_t i = 0; i < kept.size(); ++i)
         tiles.push_back(MakeTile(std::move(kept[i]), depth, rects[i], &node));
@@ -305,6 +352,16 @@ Squarify::Collected Squarify::CollectChildren(const DirectoryNode& node, std::in
     std::sort(collected.kept.begin(), collected.kept.end(),
               [](const Input& a, const Input& b) { return a.SizeBytes > b.SizeBytes; });
     return collected;
+}
+
+// Puts the aggregate after the items at least as large, before the free space.
+void Squarify::InsertBySize(std::vector<Input>& items, Input&& aggregate)
+{
+    const auto end = !items.empty() && items.back().IsFreeSpace ? items.end() - 1 : items.end();
+    const auto at = std::upper_bound(
+        items.begin(), end, aggregate.SizeBytes,
+        [](std::int64_t size, const Input& item) { return size > item.SizeBytes; });
+    items.insert(at, std::move(aggregate));
 }
 
 bool Squarify::IsKept(std::int64_t size, double areaPerByte, double minArea)

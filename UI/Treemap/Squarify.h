@@ -17,9 +17,9 @@ namespace harkel::ui {
 // Lays a directory's subtree out as a squarified treemap: each directory's items, largest first,
 // are packed into rows along the shorter side of the free rectangle, a row growing while that
 // does not make its most elongated tile more elongated. Directory tiles hold their children
-// below a header band; items too small to see are left out (one aggregation tile stands for them
-// when none of a directory's items is big enough); the free space of the drive, if given, is the
-// root's last tile.
+// below a header band; items too small to see are left out and one aggregation tile, placed by
+// its size among the rest, stands for them, so every tile's area stays in proportion to its
+// bytes; the free space of the drive, if given, is the root's last tile.
 //
 // Thread-safe and stateless: runs on a pool thread while scan workers write the tree. It reads
 // the tree only through locked snapshots (subdirectories, VisitFiles) and atomic totals, reads
@@ -55,6 +55,7 @@ private:
                                const QRectF& rect);
     static Collected CollectChildren(const core::DirectoryNode& node, std::int64_t freeBytes,
                                      const QRectF& rect, double m);
+    static void InsertBySize(std::vector<Input>& items, Input&& aggregate);
     static bool IsKept(std::int64_t size, double areaPerByte, double minArea);
     static void SquarifyRows(const std::vector<Input>& items, const QRectF& rect,
                              std::vector<QRectF>& rects);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -110,7 +111,7 @@ private:
     void LayoutChildren(DirectoryNode& node, std::int32_t depth, const QRectF& rect)
     {
         std::vector<Item> items = Collect(node);
-        const bool hasFree = depth == 0 && m_free > 0;
+        bool hasFree = depth == 0 && m_free > 0;
         if (items.empty() && !hasFree)
             return;
         const std::int64_t free = hasFree ? m_free : 0;
@@ -132,41 +133,87 @@ private:
             }
             kept.resize(keptCount);
         }
-        if (kept.empty() && leftCount > 0) {
-            if (!hasFree) {
-                if (rect.width() >= m_m && rect.height() >= m_m) {
-                    TreemapTile tile;
-                    tile.Bounds = rect;
-                    tile.Depth = depth;
-                    tile.Kind = TileKind::Aggregation;
-                    tile.SizeBytes = leftBytes;
-                    tile.AggregatedItemCount = leftCount;
-                    tile.Parent = &node;
-                    m_out.push_back(tile);
-                }
-                return;
+        if (kept.empty() && leftCount > 0 && !hasFree) {
+            if (rect.width() >= m_m && rect.height() >= m_m) {
+                TreemapTile tile;
+                tile.Bounds = rect;
+                tile.Depth = depth;
+                tile.Kind = TileKind::Aggregation;
+                tile.SizeBytes = leftBytes;
+                tile.AggregatedItemCount = leftCount;
+                tile.Parent = &node;
+                m_out.push_back(tile);
             }
-            kept.push_back({"", leftBytes, false, nullptr, 0, false, leftCount});
-        }
-        if (hasFree)
-            kept.push_back({"", free, false, nullptr, 0, true, 0});
-        if (kept.empty())
             return;
+        }
+        // The items left out and those too thin to keep share one aggregate, placed after the
+        // items at least as large; the free space comes last.
+        std::optional<Item> aggregate;
+        if (leftCount > 0)
+            aggregate = Item{"", leftBytes, false, nullptr, 0, false, leftCount};
+        bool aggregateDropped = false;
         const std::size_t start = m_out.size();
+        std::vector<Item> list;
         for (;;) {
-            SquarifyRows(kept, depth, node, rect);
-            std::vector<Item> staying;
-            for (std::size_t i = 0; i < kept.size(); ++i) {
-                const QRectF& b = m_out[start + i].Bounds;
-                if (b.width() >= m_m && b.height() >= m_m)
-                    staying.push_back(kept[i]);
+            list.clear();
+            bool placed = !aggregate;
+            for (const Item& item : kept) {
+                if (!placed && item.size < aggregate->size) {
+                    list.push_back(*aggregate);
+                    placed = true;
+                }
+                list.push_back(item);
             }
-            if (staying.size() == kept.size())
-                break;
+            if (!placed)
+                list.push_back(*aggregate);
+            if (hasFree)
+                list.push_back({"", free, false, nullptr, 0, true, 0});
             m_out.resize(start);
-            kept = staying;
-            if (kept.empty())
+            if (list.empty())
                 return;
+            SquarifyRows(list, depth, node, rect);
+            // Every item no larger than a thin one joins the aggregate, if there can be one.
+            std::vector<bool> thin;
+            std::int64_t largestThin = -1;
+            bool hasAggregate = false;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const QRectF& b = m_out[start + i].Bounds;
+                thin.push_back(b.width() < m_m || b.height() < m_m);
+                hasAggregate |= list[i].aggregated > 0;
+                if (thin[i] && list[i].aggregated == 0 && !list[i].isFree)
+                    largestThin = std::max(largestThin, list[i].size);
+            }
+            const std::int64_t foldUpTo = hasAggregate || !aggregateDropped ? largestThin : -1;
+            std::vector<Item> staying;
+            std::int64_t foldedBytes = 0;
+            std::int32_t foldedCount = 0;
+            bool aggregateThin = false;
+            bool anyThin = false;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                anyThin |= thin[i];
+                if (list[i].aggregated > 0) {
+                    aggregateThin = thin[i];
+                } else if (list[i].isFree) {
+                    hasFree = hasFree && !thin[i];
+                } else if (list[i].size <= foldUpTo) {
+                    foldedBytes += list[i].size;
+                    ++foldedCount;
+                } else if (!thin[i]) {
+                    staying.push_back(list[i]);
+                }
+            }
+            if (!anyThin)
+                break;
+            kept = staying;
+            if (foldedCount > 0 && (aggregate || !aggregateDropped)) {
+                if (!aggregate)
+                    aggregate = Item{"", 0, false, nullptr, 0, false, 0};
+                aggregate->size += foldedBytes;
+                aggregate->aggregated += foldedCount;
+            } else if (aggregate && aggregateThin) {
+                aggregate.reset();
+                aggregateDropped = true;
+            }
         }
         const std::size_t end = m_out.size();
         for (std::size_t i = start; i < end; ++i) {
@@ -474,7 +521,7 @@ TEST(SquarifyTest, FreeSpaceTileOnlyOnTheRootAndAlwaysLast)
     }
 }
 
-TEST(SquarifyTest, AggregationTileOnlyWhenNoItemIsBigEnough)
+TEST(SquarifyTest, AggregationTileFillsTheRectangleWhenNoItemIsBigEnough)
 {
     // 100 files of 1 byte in 100 x 100: each would get 100 units², below 28².
     auto root = MakeRoot();
@@ -504,12 +551,93 @@ TEST(SquarifyTest, AggregationTileOnlyWhenNoItemIsBigEnough)
     EXPECT_EQ(tiles[1].Kind, TileKind::FreeSpace);
     ExpectRect(tiles[1].Bounds, 0, 50, 100, 50);
 
-    // One item big enough: the small ones vanish without an aggregation tile.
+    // One item big enough; the small ones' aggregate (99 units²) is too small to draw.
     AddFile(*root, "big", 10000);
     tiles = Lay(root, QRectF(0, 0, 100, 100));
     ASSERT_EQ(tiles.size(), 1u);
     EXPECT_EQ(tiles[0].Name, "big");
     ExpectRect(tiles[0].Bounds, 0, 0, 100, 100);
+}
+
+// In 100 x 100 with 10,000 bytes in all, one byte is one unit², so 10-byte files (10 units²)
+// are left out while every tile's area must equal its bytes.
+TEST(SquarifyTest, LeftOutAndTooThinItemsShareOneAggregationTileBesideTheRest)
+{
+    struct Expected
+    {
+        TileKind kind;
+        std::int64_t bytes;
+        std::int32_t count = 0;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::int64_t> files;
+        int tiny; // files of 10 bytes
+        std::int64_t freeBytes;
+        std::vector<Expected> expected;
+    };
+    constexpr auto F = TileKind::File;
+    constexpr auto A = TileKind::Aggregation;
+    const Case cases[] = {
+        {"two big files and many tiny ones",
+         {5000, 3000},
+         200,
+         0,
+         {{F, 5000}, {F, 3000}, {A, 2000, 200}}},
+        {"the aggregate goes by its size",
+         {4000, 2000, 1000},
+         300,
+         0,
+         {{F, 4000}, {A, 3000, 300}, {F, 2000}, {F, 1000}}},
+        // 4500 | 3500 aggregate over a 20 x 100 strip for the 2000-byte file: folded in, the
+        // aggregate is now the largest.
+        {"a thin item grows the aggregate past the rest",
+         {4500, 2000},
+         350,
+         0,
+         {{A, 5500, 351}, {F, 4500}}},
+        // 5000 | 4000 aggregate over a 50 x 20 strip for the 1000-byte file: folded in.
+        {"a thin item joins the aggregate", {5000, 1000}, 400, 0, {{F, 5000}, {A, 5000, 401}}},
+        // The two 900-byte files come out 25 x 36 each: together they make a tile of 50 x 36.
+        {"thin items make an aggregate",
+         {5000, 3200, 900, 900},
+         0,
+         0,
+         {{F, 5000}, {F, 3200}, {A, 1800, 2}}},
+        {"free space stays last",
+         {4000, 3000},
+         200,
+         1000,
+         {{F, 4000}, {F, 3000}, {A, 2000, 200}, {TileKind::FreeSpace, 1000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = MakeRoot();
+        for (std::size_t i = 0; i < c.files.size(); ++i)
+            AddFile(*root, "f" + std::to_string(i), c.files[i]);
+        for (int i = 0; i < c.tiny; ++i)
+            AddFile(*root, "tiny" + std::to_string(i), 10);
+
+        const TreemapTileList tiles = Lay(root, QRectF(0, 0, 100, 100), c.freeBytes);
+        ASSERT_EQ(tiles.size(), c.expected.size());
+        double area = 0;
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            const TreemapTile& tile = tiles[i];
+            SCOPED_TRACE(i);
+            EXPECT_EQ(tile.Kind, c.expected[i].kind);
+            EXPECT_EQ(tile.SizeBytes, c.expected[i].bytes);
+            EXPECT_EQ(tile.AggregatedItemCount, c.expected[i].count);
+            EXPECT_EQ(tile.Parent, root.get());
+            EXPECT_EQ(tile.Depth, 0);
+            EXPECT_NEAR(tile.Bounds.width() * tile.Bounds.height(),
+                        static_cast<double>(tile.SizeBytes), 1e-6);
+            EXPECT_GE(tile.Bounds.width(), 28);
+            EXPECT_GE(tile.Bounds.height(), 28);
+            area += tile.Bounds.width() * tile.Bounds.height();
+        }
+        EXPECT_NEAR(area, 100.0 * 100, 1e-6);
+    }
 }
 
 TEST(SquarifyTest, AreaThresholdAndMinimumSide)
@@ -526,7 +654,8 @@ TEST(SquarifyTest, AreaThresholdAndMinimumSide)
         {"exactly m² and m", QRectF(0, 0, 84, 28), {1, 1, 1}, {1, 1, 1}},
         // The smallest gets 783.5 units²: left out, the other two share the whole rectangle.
         {"just below m²", QRectF(0, 0, 84, 28), {1000, 1000, 999}, {1000, 1000}},
-        // 784 units² but only 7.84 wide: dropped on the retry; the big one then fills it all.
+        // 784 units² but only 7.84 wide: dropped on the retry, alone in its aggregate as thin;
+        // the big one then fills it all.
         {"thinner than m", QRectF(0, 0, 100, 100), {9216, 784}, {9216}},
         // Zero-byte items beside non-empty ones never get a tile.
         {"zero bytes", QRectF(0, 0, 200, 100), {50, 0, 0}, {50}},
