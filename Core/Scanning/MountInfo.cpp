@@ -70,10 +70,10 @@ const FilesystemTypeSet& MountInfo::NetworkFilesystemTypes()
 const FilesystemTypeSet& MountInfo::PseudoFilesystemTypes()
 {
     static const FilesystemTypeSet types{
-        "tmpfs",      "devtmpfs",    "proc",     "sysfs",      "cgroup", "cgroup2",
-        "mqueue",     "debugfs",     "tracefs",  "securityfs", "pstore", "fusectl",
-        "rpc_pipefs", "binfmt_misc", "configfs", "hugetlbfs",  "autofs", "nsfs",
-        "bpf",        "pipefs",      "sockfs",   "selinuxfs",  "ramfs",
+        "tmpfs",     "devtmpfs",  "proc",       "sysfs",    "cgroup",  "cgroup2",    "mqueue",
+        "debugfs",   "tracefs",   "securityfs", "pstore",   "fusectl", "rpc_pipefs", "binfmt_misc",
+        "configfs",  "hugetlbfs", "autofs",     "nsfs",     "bpf",     "pipefs",     "sockfs",
+        "selinuxfs", "ramfs",     "devpts",     "efivarfs",
     };
     return types;
 }

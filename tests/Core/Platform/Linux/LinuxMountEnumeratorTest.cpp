@@ -102,7 +102,7 @@ TEST(MountInfoTest, TextFormAndCaseInsensitiveTypeSets)
                                    "FreeBytes = 4, Media = Ssd }");
 
     EXPECT_EQ(MountInfo::NetworkFilesystemTypes().Size(), 18u);
-    EXPECT_EQ(MountInfo::PseudoFilesystemTypes().Size(), 23u);
+    EXPECT_EQ(MountInfo::PseudoFilesystemTypes().Size(), 25u);
     EXPECT_TRUE(MountInfo::NetworkFilesystemTypes().Contains("NFS4"));
     EXPECT_TRUE(MountInfo::NetworkFilesystemTypes().Contains("Fuse.SSHFS"));
     EXPECT_TRUE(MountInfo::PseudoFilesystemTypes().Contains("Tmpfs"));

@@ -65,6 +65,13 @@ TEST(LinuxMountParserTest, SplitsPseudoFileSystemsOffByTypeIgnoringCase)
     EXPECT_EQ(LinuxMountParser::ParsePseudoPaths(Table, std::string("/")),
               (Paths{"/proc", "/home/a/tmp"}));
     EXPECT_EQ(LinuxMountParser::ParsePseudoPaths(Table, std::string("/home/a/tmp")), Paths{});
+
+    // Terminals and firmware variables are no disks either.
+    constexpr std::string_view Virtual = "devpts /dev/pts devpts rw 0 0\n"
+                                         "efivarfs /sys/firmware/efi/efivars efivarfs rw 0 0\n";
+    EXPECT_EQ(LinuxMountParser::ParsePseudoPaths(Virtual, std::string("/")),
+              (Paths{"/dev/pts", "/sys/firmware/efi/efivars"}));
+    EXPECT_TRUE(LinuxMountParser::ParseAll(Virtual).empty());
 }
 
 TEST(LinuxMountParserTest, ParseAllKeepsTheRootAndShiftedFields)
