@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -92,6 +93,23 @@ protected:
         return m_window->findChild<T*>(QLatin1String(name));
     }
     QAbstractButton* Button(const char* name) const { return Part<QAbstractButton>(name); }
+    // The list's row of an entry, by name; -1 when it shows none.
+    int ListRow(const char* name) const
+    {
+        for (int row = 0; row < Vm().ListRowsView()->rowCount(); ++row)
+            if (Vm().ListRowsView()->RowAt(row)->NameBytes() == name)
+                return row;
+        return -1;
+    }
+    // Shown, active, and scanned the data folder, with the tree and the list on.
+    void OpenActiveWithAllPanes()
+    {
+        WriteConfig(UserConfig{}.WithTreePaneVisible(true).WithListPaneVisible(true));
+        Open({Data()});
+        ASSERT_TRUE(ScanDone());
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    }
 
     test::TempDir m_dir;
     std::shared_ptr<FakePlatformShell> m_shell = std::make_shared<FakePlatformShell>();
@@ -374,6 +392,23 @@ TEST_F(MainWindowTest, RightPressesSelectWhatTheMenuActsOn)
     emit tree->customContextMenuRequested({5, tree->viewport()->height() - 5});
     EXPECT_EQ(Vm().SelectedNode(), selected);
     EXPECT_FALSE(menu->isVisible());
+}
+
+// The list is one stop of the Tab chain: Tab leaves it, and moves neither its row nor the tree.
+TEST_F(MainWindowTest, TabLeavesTheList)
+{
+    OpenActiveWithAllPanes();
+    auto* list = Part<QTableView>("ListPane");
+    list->setFocus();
+    list->selectRow(ListRow("a"));
+    const auto item = Vm().SelectedItem();
+    const auto node = Vm().SelectedNode();
+    ASSERT_EQ(item->Name(), "a");
+
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), list);
+    EXPECT_EQ(Vm().SelectedItem(), item);
+    EXPECT_EQ(Vm().SelectedNode(), node);
 }
 
 TEST_F(MainWindowTest, DeleteKeyDeletesTheSelectedItemAfterConfirmation)
