@@ -204,6 +204,11 @@ void MainWindow::Wire()
     auto* list = FindPart<QTableView>(this, "DataGrid", QStringLiteral("ListPane"));
     DataGridSelectionBridge::Attach(list, m_viewModel);
     list->viewport()->installEventFilter(this);
+    // A double click or Enter on a row goes into its folder, or opens its file.
+    connect(list, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+        m_viewModel->ActivateListRow(
+            index.data(ListRowsModel::RowRole).value<ListRowsModel::RowPtr>());
+    });
 
     connect(tree, &QWidget::customContextMenuRequested, this,
             [this, tree](const QPoint& position) { ShowItemContextMenu(tree, position); });

@@ -42,6 +42,7 @@ class FileOpsService;
 class IDialogService;
 class IFolderPicker;
 class ISelectableItem;
+class ListRowViewModel;
 class ListRowsModel;
 class ScanIssuesBannerViewModel;
 class ScanProgressViewModel;
@@ -254,6 +255,10 @@ public:
     DirectoryNodeViewModel::Ptr FindWrapperByPath(const NodePtr& node, bool expand);
     // The treemap's drill (a directory tile or a breadcrumb segment): navigates there.
     void SetSelectionFromTreemap(const NodePtr& node);
+    // A list row opened (double click, Enter): a directory row navigates into its directory,
+    // also when selecting the row has moved the tree's selection there already; a file row
+    // becomes the selected item and is opened when the open command can run.
+    void ActivateListRow(const std::shared_ptr<ListRowViewModel>& row);
 
     // Whether a path lies in or is the scan root (exact bytes; "/" holds everything absolute).
     static bool IsInsideScanRoot(const std::string& path, const std::string& scanRoot);
@@ -339,6 +344,9 @@ private:
     void UnsubscribeProgress();
     void ReleaseEndedSession(const core::ScanSession* session);
     // Selection and the list.
+    // The selected node becomes the treemap's root, the selected item, the latest history
+    // entry and the list's directory.
+    void ShowSelectedNode();
     void PushHistory(const DirectoryNodeViewModel::Ptr& node);
     void Navigate(const std::optional<DirectoryNodeViewModel::Ptr>& entry);
     void SyncListDirectorySelection(const ItemPtr& item);

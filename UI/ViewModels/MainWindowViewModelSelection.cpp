@@ -38,6 +38,11 @@ void MainWindowViewModel::SetSelectedNode(DirectoryNodeViewModel::Ptr value)
         m_treemap->SetHighlightedNode(m_selectedNode ? m_selectedNode->Node() : nullptr);
         return;
     }
+    ShowSelectedNode();
+}
+
+void MainWindowViewModel::ShowSelectedNode()
+{
     m_treemap->SetCurrentRoot(m_selectedNode);
     // Also when the root stays (the tree comes back from an outlined row to the list's root).
     m_treemap->SetHighlightedNode(nullptr);
@@ -141,6 +146,25 @@ void MainWindowViewModel::SetSelectionFromTreemap(const NodePtr& node)
 {
     if (DirectoryNodeViewModel::Ptr wrapper = FindWrapperByPath(node, false))
         SetSelectedNode(std::move(wrapper));
+}
+
+void MainWindowViewModel::ActivateListRow(const std::shared_ptr<ListRowViewModel>& row)
+{
+    if (!row)
+        return;
+    if (row->IsDirectory()) {
+        DirectoryNodeViewModel::Ptr wrapper = FindWrapperByPath(row->Node(), true);
+        if (!wrapper)
+            return;
+        if (wrapper != m_selectedNode)
+            SetSelectedNode(std::move(wrapper));
+        else
+            ShowSelectedNode(); // the row's selection moved the tree only
+        return;
+    }
+    SetSelectedItem(row);
+    if (m_openFileCommand->CanExecute())
+        m_openFileCommand->Execute();
 }
 
 void MainWindowViewModel::PushHistory(const DirectoryNodeViewModel::Ptr& node)

@@ -411,6 +411,41 @@ TEST_F(MainWindowTest, TabLeavesTheList)
     EXPECT_EQ(Vm().SelectedNode(), node);
 }
 
+// A double click or Enter on a folder row goes into the folder, on a file row opens the file.
+TEST_F(MainWindowTest, ActivatingAListRowOpensIt)
+{
+    OpenActiveWithAllPanes();
+    auto* list = Part<QTableView>("ListPane");
+    const auto cell = [&](const char* name) {
+        return list->visualRect(list->model()->index(ListRow(name), 0)).center();
+    };
+
+    // The click before the double click has moved the tree's selection to the folder already.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell("a"));
+    ASSERT_EQ(Vm().SelectedNode()->Name(), "a");
+    ASSERT_EQ(Vm().ListRoot(), Vm().RootNodeViewModel());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell("a"));
+    EXPECT_EQ(Vm().ListRoot(), Vm().SelectedNode());
+    EXPECT_EQ(Vm().Treemap()->CurrentRoot(), Vm().SelectedNode());
+    EXPECT_EQ(Vm().History().back(), Vm().SelectedNode());
+    EXPECT_EQ(list->model()->rowCount(), 2); // one, deep
+    EXPECT_GE(ListRow("deep"), 0);
+    EXPECT_TRUE(m_shell->Calls.empty());
+
+    // Enter on the folder row "deep", then on the file row "one".
+    list->setFocus();
+    list->selectRow(ListRow("deep"));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(Vm().SelectedNode()->Name(), "deep");
+    EXPECT_EQ(Vm().ListRoot()->Name(), "deep");
+    list->selectRow(ListRow("two"));
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_shell->Calls.empty(); }, 5000));
+    EXPECT_EQ(m_shell->Calls[0], (FakePlatformShell::Call{"OpenFile", Data() + "/a/deep/two"}));
+    EXPECT_EQ(Vm().SelectedNode()->Name(), "deep");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Vm().OpenFileCommand()->IsRunning(); }, 5000));
+}
+
 TEST_F(MainWindowTest, DeleteKeyDeletesTheSelectedItemAfterConfirmation)
 {
     WriteConfig(UserConfig{}.WithListPaneVisible(true));
