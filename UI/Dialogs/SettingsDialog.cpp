@@ -2,6 +2,7 @@
 
 #include "UI/Dialogs/WrappingLabel.h"
 #include "UI/Util/Widgets/Binding.h"
+#include "UI/Util/Widgets/ComboBoxAccessibility.h"
 #include "UI/Util/Widgets/StyleClass.h"
 #include "UI/ViewModels/SettingsViewModel.h"
 
@@ -26,6 +27,13 @@ QLabel* RowLabel(QWidget* parent, const QString& text, int bottom, QWidget* budd
     return label;
 }
 
+// A combo box that a screen reader names by its label.
+QComboBox* LabelledComboBox(QWidget* parent)
+{
+    ComboBoxAccessibility::Install();
+    return new QComboBox(parent);
+}
+
 WrappingLabel* Note(QWidget* parent, const QString& text)
 {
     auto* note = new WrappingLabel(text, parent);
@@ -38,9 +46,9 @@ WrappingLabel* Note(QWidget* parent, const QString& text)
 
 SettingsDialog::SettingsDialog(QWidget* parent)
     : DialogFrame(parent, QStringLiteral("Settings"), 440, std::nullopt),
-      m_themeCombo(new QComboBox(this)),
+      m_themeCombo(LabelledComboBox(this)),
       m_importThemeButton(MakeButton("ImportThemeButton", QStringLiteral("Import…"))),
-      m_densityCombo(new QComboBox(this)), m_workerCountBox(new QLineEdit(this)),
+      m_densityCombo(LabelledComboBox(this)), m_workerCountBox(new QLineEdit(this)),
       m_followSymlinksCheck(new QCheckBox(QStringLiteral("Follow symbolic links"), this)),
       m_crossFsCheck(new QCheckBox(QStringLiteral("Cross filesystem boundaries"), this)),
       m_closeButton(MakeButton("CloseButton", QStringLiteral("Close")))

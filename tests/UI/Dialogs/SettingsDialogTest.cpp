@@ -8,6 +8,8 @@
 #include "UI/Util/Widgets/ApplicationStyler.h"
 #include "UI/ViewModels/SettingsViewModel.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -169,6 +171,38 @@ TEST_F(SettingsDialogTest, TheControlsFollowTheViewModel)
     EXPECT_EQ(Find<QLineEdit>("WorkerCountBox")->text(), QStringLiteral("abc"));
     EXPECT_TRUE(Find<QCheckBox>("FollowSymlinksCheck")->isChecked());
     EXPECT_FALSE(Find<QCheckBox>("CrossFsCheck")->isChecked());
+}
+
+// A screen reader names each labelled control by its label, not by the value it holds.
+TEST_F(SettingsDialogTest, LabelledControlsAreNamedByTheirLabels)
+{
+    Open(UserConfig{}.WithWorkerCountOverride(6));
+    const struct
+    {
+        const char* part;
+        const char* label;
+    } cases[] = {
+        {"ThemeCombo", "Theme"},
+        {"DensityCombo", "Density"},
+        {"WorkerCountBox", "Scan worker threads"},
+    };
+    for (const auto& c : cases) {
+        QAccessibleInterface* control =
+            QAccessible::queryAccessibleInterface(Find<QWidget>(c.part));
+        ASSERT_NE(control, nullptr) << c.part;
+        EXPECT_EQ(control->text(QAccessible::Name), c.label) << c.part;
+    }
+    // The combo boxes still tell what they hold, and open their list when pressed.
+    auto* density = Find<QComboBox>("DensityCombo");
+    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(density);
+    EXPECT_EQ(control->text(QAccessible::Value), QStringLiteral("Comfortable"));
+    EXPECT_EQ(control->role(), QAccessible::ComboBox);
+    ASSERT_EQ(control->childCount(), 1);
+    EXPECT_EQ(control->child(0)->object(), density->view());
+    control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(density->view()->isVisible());
+    EXPECT_TRUE(control->state().expanded);
+    density->hidePopup();
 }
 
 TEST_F(SettingsDialogTest, AThemeThatFailsToApplyPutsTheOneInForceBack)
