@@ -1,5 +1,6 @@
 #include "UI/Dialogs/SettingsDialog.h"
 
+#include "Core/Scanning/ScanOptions.h"
 #include "UI/Dialogs/WrappingLabel.h"
 #include "UI/Util/Widgets/Binding.h"
 #include "UI/Util/Widgets/ComboBoxAccessibility.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QValidator>
 
 namespace harkel::ui {
 namespace {
@@ -33,6 +35,30 @@ QComboBox* LabelledComboBox(QWidget* parent)
     ComboBoxAccessibility::Install();
     return new QComboBox(parent);
 }
+
+// The worker-count box takes a whole number from 1 to the most workers a scan starts, or
+// nothing (automatic). Every text typed is saved, so a text that only more digits could make
+// valid is refused too: those digits would only make it larger.
+class WorkerCountValidator final : public QValidator
+{
+public:
+    WorkerCountValidator(int most, QObject* parent) : QValidator(parent), m_most(most) {}
+
+    State validate(QString& input, int&) const override
+    {
+        if (input.isEmpty())
+            return Acceptable;
+        if (input.size() > 9 || input.front() == u'0')
+            return Invalid;
+        for (const QChar c : input)
+            if (c < u'0' || c > u'9')
+                return Invalid;
+        return input.toInt() <= m_most ? Acceptable : Invalid;
+    }
+
+private:
+    int m_most;
+};
 
 WrappingLabel* Note(QWidget* parent, const QString& text)
 {
@@ -59,6 +85,12 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     m_followSymlinksCheck->setObjectName(QStringLiteral("FollowSymlinksCheck"));
     m_crossFsCheck->setObjectName(QStringLiteral("CrossFsCheck"));
     m_workerCountBox->setPlaceholderText(QStringLiteral("auto"));
+    const int mostWorkers = core::ScanOptions::MaxWorkerCount();
+    m_workerCountBox->setValidator(new WorkerCountValidator(mostWorkers, m_workerCountBox));
+    const QString workersTip =
+        QStringLiteral("1 to ") + QString::number(mostWorkers) + QStringLiteral(", or blank");
+    m_workerCountBox->setToolTip(workersTip);
+    m_workerCountBox->setAccessibleDescription(workersTip);
     const QString importTip =
         QStringLiteral("Import a theme file (.axaml) into your themes folder");
     m_importThemeButton->setToolTip(importTip);

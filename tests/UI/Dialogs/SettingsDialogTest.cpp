@@ -1,5 +1,6 @@
 #include "UI/Dialogs/SettingsDialog.h"
 
+#include "Core/Scanning/ScanOptions.h"
 #include "Support/Qt/ViewModelTestSupport.h"
 #include "Support/TempDir.h"
 #include "UI/Dialogs/DialogTestSupport.h"
@@ -171,6 +172,41 @@ TEST_F(SettingsDialogTest, TheControlsFollowTheViewModel)
     EXPECT_EQ(Find<QLineEdit>("WorkerCountBox")->text(), QStringLiteral("abc"));
     EXPECT_TRUE(Find<QCheckBox>("FollowSymlinksCheck")->isChecked());
     EXPECT_FALSE(Find<QCheckBox>("CrossFsCheck")->isChecked());
+}
+
+// The worker box refuses what is no worker count a scan would start; blank stays automatic.
+TEST_F(SettingsDialogTest, TheWorkerBoxTakesOnlyCountsAScanStarts)
+{
+    const int most = core::ScanOptions::MaxWorkerCount();
+    const QString mostText = QString::number(most);
+    const struct
+    {
+        QString typed;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("abc"), QString()},
+        {QStringLiteral("0"), QString()},
+        {QStringLiteral("-3"), QStringLiteral("3")},
+        {QStringLiteral(" 8"), QStringLiteral("8")},
+        {mostText + QStringLiteral("0"), mostText},
+        {QStringLiteral("100000"), QStringLiteral("100000").left(mostText.size())},
+    };
+    Open(UserConfig{});
+    auto* box = Find<QLineEdit>("WorkerCountBox");
+    for (const auto& c : cases) {
+        box->clear();
+        m_saved.clear();
+        QTest::keyClicks(box, c.typed);
+        EXPECT_EQ(box->text(), c.shown) << c.typed.toStdString();
+        for (const UserConfig& saved : m_saved)
+            EXPECT_LE(saved.WorkerCountOverride.value_or(0), most) << c.typed.toStdString();
+    }
+    // An emptied box is automatic again.
+    box->setText(QStringLiteral("12"));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(box->text(), QString());
+    EXPECT_EQ(m_saved.back().WorkerCountOverride, std::nullopt);
 }
 
 // A screen reader names each labelled control by its label, not by the value it holds.
