@@ -41,6 +41,9 @@ const char* const GearPath =
     "8.86,4.42 9.9,1.2 14.1,1.2 15.14,4.42 15.14,4.42 18.15,2.88 21.12,5.85 19.58,8.86 Z "
     "M 15.6,12 A 3.6,3.6 0 1 0 8.4,12 A 3.6,3.6 0 1 0 15.6,12 Z";
 
+// The narrowest the treemap pane gets while the side panes can still shrink.
+constexpr int TreemapPaneMinimumWidth = 200;
+
 QVBoxLayout* Column(QWidget* owner)
 {
     auto* layout = new QVBoxLayout(owner);
@@ -359,6 +362,8 @@ QWidget* MainWindow::BuildTreemapPane()
     m_treemapPane = new QFrame(this);
     m_treemapPane->setObjectName(QStringLiteral("TreemapPaneBorder"));
     StyleClass::Add(m_treemapPane, StyleClass::TreemapPane);
+    // In a narrow window the side panes give way before the treemap gets too small to read.
+    m_treemapPane->setMinimumWidth(TreemapPaneMinimumWidth);
     QVBoxLayout* layout = Column(m_treemapPane);
     m_breadcrumb = new BreadcrumbBar(m_treemapPane);
     m_breadcrumb->setObjectName(QStringLiteral("Breadcrumb"));

@@ -325,6 +325,32 @@ TEST_F(MainWindowTest, DraggingASplitterSavesThePixelWidthOfItsPane)
     EXPECT_EQ(SavedConfig().ListPaneWidth, 280);
 }
 
+// In a narrow window the side panes give way to the treemap, and take their widths back when
+// it widens; their saved widths stay.
+TEST_F(MainWindowTest, ANarrowWindowKeepsRoomForTheTreemap)
+{
+    WriteConfig(UserConfig{}.WithTreePaneVisible(true).WithListPaneVisible(true));
+    Open({Data()}); // the hint over an empty treemap widens it by itself
+    ASSERT_TRUE(ScanDone());
+    auto* tree = Part<QWidget>("TreePaneBorder");
+    auto* treemap = Part<QWidget>("TreemapPaneBorder");
+    auto* list = Part<QWidget>("ListPaneBorder");
+    m_window->resize(m_window->minimumSize());
+    QTest::qWait(10);
+    EXPECT_EQ(m_window->width(), 600);
+    EXPECT_GE(treemap->width(), 200);
+    EXPECT_GT(tree->width(), 60);
+    EXPECT_GT(list->width(), 60);
+    EXPECT_LE(list->geometry().right(), Part<QSplitter>("ContentColumns")->width());
+
+    m_window->resize(1200, 800);
+    QTest::qWait(10);
+    EXPECT_EQ(tree->width(), 240);
+    EXPECT_EQ(list->width(), 320);
+    EXPECT_EQ(SavedConfig().TreePaneWidth, 240);
+    EXPECT_EQ(SavedConfig().ListPaneWidth, 320);
+}
+
 TEST_F(MainWindowTest, ListShowsFourColumnsWithoutASideScrollBar)
 {
     WriteConfig(UserConfig{}.WithListPaneVisible(true));
