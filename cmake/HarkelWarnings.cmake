@@ -9,3 +9,10 @@ add_library(harkel_warnings INTERFACE)
 target_compile_options(harkel_warnings INTERFACE
     -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wsuggest-override
     $<$<BOOL:${HARKEL_WERROR}>:-Werror>)
+# GCC at -O2 and above flags string concatenation (-Wrestrict) and std::variant moves
+# (-Wmaybe-uninitialized) inside the standard library's and Qt's headers, where nothing is wrong.
+# The Debug builds (-O1, the sanitizer builds) keep both warnings.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(harkel_warnings INTERFACE
+        $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-maybe-uninitialized>)
+endif()
