@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -76,6 +77,7 @@ struct ScanContext
     std::optional<std::stop_callback<StopRelay>> CallerStop; // the caller's token → Stop
 
     std::unique_ptr<ScanWorker> Worker;
+    std::function<std::jthread(std::function<void()>)> StartThread; // empty: a std::jthread
     std::vector<std::jthread> Workers;            // started by RunAsync, joined by the supervisor
     std::vector<std::exception_ptr> WorkerErrors; // one slot per worker
     std::exception_ptr

@@ -178,6 +178,11 @@ const ScanIssues& ScanSession::Issues() const
     return m_context->Issues;
 }
 
+void ScanSession::SetThreadStarter(ThreadStarter start)
+{
+    m_context->StartThread = std::move(start);
+}
+
 AsyncResult<ScanResult> ScanSession::RunAsync(std::stop_token token)
 {
     if (m_started)
@@ -192,6 +197,10 @@ AsyncResult<ScanResult> ScanSession::RunAsync(std::stop_token token)
     context.RunningWorkers = static_cast<std::int32_t>(workerCount);
     // An already stopped token relays at once: every worker then ends at its first wait.
     context.CallerStop.emplace(std::move(token), ScanContext::StopRelay{&context.Stop});
+    const auto startThread = [&context](std::function<void()> work) {
+        return context.StartThread ? context.StartThread(std::move(work))
+                                   : std::jthread(std::move(work));
+    };
 
     // A thread the system refuses (a process limit, no memory for its stack) fails the run with
     // the reason; the workers that did start are stopped, and the supervisor, if it starts,
@@ -199,7 +208,7 @@ AsyncResult<ScanResult> ScanSession::RunAsync(std::stop_token token)
     context.Workers.reserve(workerCount);
     try {
         for (std::size_t i = 0; i < workerCount; ++i)
-            context.Workers.emplace_back([&context, i] { RunWorker(context, i); });
+            context.Workers.push_back(startThread([&context, i] { RunWorker(context, i); }));
     } catch (const std::system_error& e) {
         context.StartFailure = std::make_exception_ptr(
             std::system_error(e.code(), "Couldn't start scan worker thread " +
@@ -211,7 +220,9 @@ AsyncResult<ScanResult> ScanSession::RunAsync(std::stop_token token)
 
     AsyncResultSource<ScanResult> completion;
     try {
-        m_supervisor = std::jthread(Supervise, m_context, completion, started);
+        m_supervisor = startThread([owner = m_context, completion, started]() mutable {
+            Supervise(std::move(owner), std::move(completion), started);
+        });
     } catch (const std::system_error& e) {
         if (!context.StartFailure)
             context.StartFailure = std::make_exception_ptr(

@@ -10,6 +10,7 @@
 #include "Core/Scanning/ScanResult.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -65,6 +66,12 @@ public:
 
     // Subscribe and unsubscribe from any thread.
     Event<const ScanProgress&>& ProgressChanged;
+
+    // Starts one thread of the scan running work, or throws std::system_error when the system
+    // refuses it. The default starts a std::jthread; tests refuse a start of their choosing.
+    using ThreadStarter = std::function<std::jthread(std::function<void()> work)>;
+    // Call before RunAsync, which calls it on the caller's thread for every thread it starts.
+    void SetThreadStarter(ThreadStarter start);
 
     // Runs the scan once; a second call throws std::logic_error. A thread the system refuses to
     // start fails the run (std::system_error naming the thread and the reason); it does not

@@ -1,21 +1,18 @@
 #include "Core/Scanning/ScanSession.h"
 
 #include "Core/Platform/OperationCanceled.h"
-#include "Support/ChildProcess.h"
 #include "Support/FakeFileSystem.h"
 #include "Support/ScanTestHelpers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
-#include <sstream>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <system_error>
 #include <thread>
-#include <unistd.h>
 
 namespace harkel::core {
 namespace {
@@ -335,82 +332,39 @@ TEST(ScanSessionTest, ClampsTheWorkerCount)
     }
 }
 
-// The threads of a user on the whole machine: they count against its process limit.
-std::size_t ThreadsOf(uid_t uid)
-{
-    std::size_t count = 0;
-    std::error_code ignored;
-    for (const auto& process : std::filesystem::directory_iterator("/proc", ignored)) {
-        for (const auto& task :
-             std::filesystem::directory_iterator(process.path() / "task", ignored)) {
-            std::ifstream status(task.path() / "status");
-            for (std::string line; std::getline(status, line);) {
-                if (line.starts_with("Uid:")) {
-                    std::istringstream ids(line.substr(4));
-                    unsigned real = 0;
-                    ids >> real;
-                    count += real == uid;
-                    break;
-                }
-            }
-        }
-    }
-    return count;
-}
-
 // A thread the system refuses ends the run as a failure that names it, not the process; the
-// workers that did start are stopped. Runs in a child as a user of its own, so that no other
-// test's threads count against the process limit.
+// workers that did start are stopped.
 TEST(ScanSessionTest, AThreadTheSystemRefusesFailsTheRun)
 {
-    if (!test::ChildProcess::CanStartThreads)
-        GTEST_SKIP() << "the scan starts threads, which this build cannot do in a child";
-    // Extra threads the limit allows for four workers and the supervisor: none, two workers, or
-    // every worker but not the supervisor.
-    for (const std::size_t allowed : {0u, 2u, 4u}) {
+    const std::error_code refusal = std::make_error_code(std::errc::resource_unavailable_try_again);
+    // The start refused, of four workers and then the supervisor: the first worker, the third, or
+    // the supervisor after every worker.
+    for (const std::size_t refused : {0u, 2u, 4u}) {
         auto fs = WideTree(2, 3, 1);
-        const auto report = test::ChildProcess::Run([&]() -> std::string {
-            const uid_t user = 3'000'000 + static_cast<uid_t>(::getpid());
-            if (!test::ChildProcess::DropToUnprivilegedUser(user) || ::geteuid() == 0)
-                return "skip";
-            // Kernels differ on whether the limit itself may be reached: ask one with a fork.
-            const std::size_t now = ThreadsOf(user);
-            rlimit limit{};
-            ::getrlimit(RLIMIT_NPROC, &limit);
-            limit.rlim_cur = now; // the hard limit stays, so the soft one can rise again
-            if (limit.rlim_max < now + allowed || ::setrlimit(RLIMIT_NPROC, &limit) != 0)
-                return "skip";
-            const pid_t probe = ::fork();
-            if (probe == 0)
-                ::_exit(0);
-            const std::size_t reachable = probe > 0 && ::waitpid(probe, nullptr, 0) == probe;
-            limit.rlim_cur = now + allowed - reachable;
-            if (::setrlimit(RLIMIT_NPROC, &limit) != 0)
-                return "skip";
-            ScanSession session("/r", fs, Workers(4), Volume);
-            AsyncResult<ScanResult> running;
-            try {
-                running = session.RunAsync({});
-            } catch (const std::exception& e) {
-                return std::string("RunAsync threw: ") + e.what();
-            }
-            if (!running.WaitFor(std::chrono::minutes(1)))
-                return "still running";
-            try {
-                running.Get();
-                return "completed";
-            } catch (const std::system_error& e) {
-                return e.what();
-            }
+        ScanSession session("/r", fs, Workers(4), Volume);
+        std::size_t starts = 0;
+        session.SetThreadStarter([&](std::function<void()> work) {
+            if (starts++ == refused)
+                throw std::system_error(refusal);
+            return std::jthread(std::move(work));
         });
-        ASSERT_TRUE(report) << "the child crashed";
-        if (*report == "skip")
-            GTEST_SKIP() << "cannot drop to an unprivileged user with a process limit here";
+
+        AsyncResult<ScanResult> running;
+        ASSERT_NO_THROW(running = session.RunAsync({})) << refused;
+        ASSERT_TRUE(running.WaitFor(std::chrono::minutes(1))) << refused;
         const std::string expected =
-            (allowed == 4 ? std::string("Couldn't start the scan's supervising thread")
-                          : "Couldn't start scan worker thread " + std::to_string(allowed)) +
-            ": Resource temporarily unavailable";
-        EXPECT_EQ(*report, expected) << allowed;
+            (refused == 4 ? std::string("Couldn't start the scan's supervising thread")
+                          : "Couldn't start scan worker thread " + std::to_string(refused)) +
+            ": " + refusal.message();
+        try {
+            running.Get();
+            ADD_FAILURE() << "the run completed; refused start " << refused;
+        } catch (const std::system_error& e) {
+            EXPECT_EQ(e.code(), refusal) << refused;
+            EXPECT_EQ(std::string(e.what()), expected) << refused;
+        }
+        // No worker after the refused one; the supervisor still starts, to report the failure.
+        EXPECT_EQ(starts, std::min<std::size_t>(refused + 2, 5)) << refused;
     }
 }
 
