@@ -415,11 +415,15 @@ void TreemapControl::Press(QMouseEvent* event, bool doubleClick)
         setFocus(Qt::MouseFocusReason);
         m_isLeftPressed = true;
         m_pressPoint = m_lastPointerPoint = point;
-        if (doubleClick && HitTileIndex(m_viewport.ScreenToWorld(point)) < 0) {
-            m_viewport.Reset();
+        // A double click drills once: its first click has, and what lies under the pointer now
+        // may be a tile of the new root. On empty space it resets the view.
+        if (doubleClick) {
             m_suppressNextRelease = true;
-            update();
-            ScheduleViewportRefinement();
+            if (HitTileIndex(m_viewport.ScreenToWorld(point)) < 0) {
+                m_viewport.Reset();
+                update();
+                ScheduleViewportRefinement();
+            }
         }
     }
     event->accept();

@@ -485,6 +485,20 @@ TEST_F(TreemapControlTest, ALeftDragPansOnlyWhenZoomedInAndPastFourPixels)
     EXPECT_EQ(m_control.Viewport().OffsetY(), -1);
 }
 
+// The second click of a double click never drills: the first one has, and what lies under the
+// pointer by then may be a tile of the new root.
+TEST_F(TreemapControlTest, ADoubleClickDrillsOnce)
+{
+    ShowScene();
+    const QPointF b(300, 100);
+    Click(b);
+    Send(QEvent::MouseButtonDblClick, b, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, b, Qt::LeftButton);
+    EXPECT_EQ(m_drills, std::vector{m_tree.b});
+    Click(b); // a click after it drills again
+    EXPECT_EQ(m_drills, (std::vector{m_tree.b, m_tree.b}));
+}
+
 TEST_F(TreemapControlTest, DoubleClickOnEmptySpaceResetsTheViewWithoutDrilling)
 {
     ShowScene();
