@@ -200,6 +200,10 @@ void MainWindow::Wire()
     // the selection by the time the context menu opens.
     tree = FindPart<QTreeView>(this, "TreeView", QStringLiteral("TreePane"));
     tree->viewport()->installEventFilter(this);
+    // A click goes into the folder, also into the one the tree has selected already.
+    connect(tree, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        m_viewModel->GoIntoDirectory(m_treeModel->WrapperPtrAt(index));
+    });
 
     auto* list = FindPart<QTableView>(this, "DataGrid", QStringLiteral("ListPane"));
     DataGridSelectionBridge::Attach(list, m_viewModel);

@@ -253,8 +253,11 @@ public:
     // wrappers above it are expanded. Null for a node of another tree or one the wrappers do not
     // hold yet.
     DirectoryNodeViewModel::Ptr FindWrapperByPath(const NodePtr& node, bool expand);
-    // The treemap's drill (a directory tile or a breadcrumb segment): navigates there.
+    // The treemap's drill (a directory tile or a breadcrumb segment): goes into it.
     void SetSelectionFromTreemap(const NodePtr& node);
+    // A directory chosen to go into (a click in the tree or the treemap): navigates there, also
+    // when it is the selected node already but only outlined, or another item is selected.
+    void GoIntoDirectory(DirectoryNodeViewModel::Ptr wrapper);
     // A list row opened (double click, Enter): a directory row navigates into its directory,
     // also when selecting the row has moved the tree's selection there already; a file row
     // becomes the selected item and is opened when the open command can run.

@@ -51,6 +51,16 @@ void MainWindowViewModel::ShowSelectedNode()
     SetListRoot(m_selectedNode);
 }
 
+void MainWindowViewModel::GoIntoDirectory(DirectoryNodeViewModel::Ptr wrapper)
+{
+    if (!wrapper)
+        return;
+    if (wrapper != m_selectedNode)
+        SetSelectedNode(std::move(wrapper));
+    else
+        ShowSelectedNode(); // the tree had it selected for an item only
+}
+
 void MainWindowViewModel::SetSelectedItem(ItemPtr value)
 {
     if (value == m_selectedItem)
@@ -144,8 +154,7 @@ DirectoryNodeViewModel::Ptr MainWindowViewModel::FindWrapperByPath(const NodePtr
 
 void MainWindowViewModel::SetSelectionFromTreemap(const NodePtr& node)
 {
-    if (DirectoryNodeViewModel::Ptr wrapper = FindWrapperByPath(node, false))
-        SetSelectedNode(std::move(wrapper));
+    GoIntoDirectory(FindWrapperByPath(node, false));
 }
 
 void MainWindowViewModel::ActivateListRow(const std::shared_ptr<ListRowViewModel>& row)
@@ -153,13 +162,7 @@ void MainWindowViewModel::ActivateListRow(const std::shared_ptr<ListRowViewModel
     if (!row)
         return;
     if (row->IsDirectory()) {
-        DirectoryNodeViewModel::Ptr wrapper = FindWrapperByPath(row->Node(), true);
-        if (!wrapper)
-            return;
-        if (wrapper != m_selectedNode)
-            SetSelectedNode(std::move(wrapper));
-        else
-            ShowSelectedNode(); // the row's selection moved the tree only
+        GoIntoDirectory(FindWrapperByPath(row->Node(), true));
         return;
     }
     SetSelectedItem(row);

@@ -11,6 +11,7 @@
 #include "Support/TempDir.h"
 #include "UI/BreadcrumbBar.h"
 #include "UI/Controls/TreemapControl.h"
+#include "UI/DirectoryTreeModel.h"
 #include "UI/MainWindowItemMenu.h"
 #include "UI/Util/UserConfig.h"
 #include "UI/ViewModels/ListRowViewModel.h"
@@ -554,6 +555,49 @@ TEST_F(MainWindowTest, ScreenReadersReadTheStatusAndThePanesInTheirOrder)
         if (tree->child(i)->role() == QAccessible::ColumnHeader) {
             EXPECT_NE(tree->child(i)->text(QAccessible::Name), "1");
         }
+    }
+}
+
+// A click on a folder goes into it, also when the tree has it selected and the treemap outlines
+// it because its row in the list is selected.
+TEST_F(MainWindowTest, AClickGoesIntoTheFolderAlsoWhenItIsOnlyOutlined)
+{
+    OpenActiveWithAllPanes();
+    auto* tree = Part<QTreeView>("TreePane");
+    auto* list = Part<QTableView>("ListPane");
+    auto* treemap = Part<TreemapControl>("TreemapHost");
+    auto* treeModel = static_cast<DirectoryTreeModel*>(tree->model());
+    const DirectoryNodeViewModel::Ptr root = Vm().RootNodeViewModel();
+    for (const bool inTreemap : {true, false}) {
+        Vm().SetSelectedNode(root);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return treemap->Tiles() && treemap->Tiles()->Root() == root->Node() &&
+                   !treemap->IsLayoutRunning();
+        }));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(ListRow("a"), 0)).center());
+        const DirectoryNodeViewModel::Ptr a = Vm().SelectedNode();
+        ASSERT_EQ(a->Name(), "a");
+        ASSERT_EQ(Vm().Treemap()->HighlightedNode(), a->Node());
+
+        if (inTreemap) {
+            const TreemapTile* tile = nullptr;
+            for (const TreemapTile& candidate : *treemap->Tiles())
+                if (candidate.Node == a->Node().get())
+                    tile = &candidate;
+            ASSERT_TRUE(tile);
+            const QPointF header =
+                treemap->Viewport().WorldToScreen(tile->Bounds).topLeft() + QPointF(2, 2);
+            QTest::mouseClick(treemap, Qt::LeftButton, {}, header.toPoint());
+        } else {
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                              tree->visualRect(treeModel->IndexOf(a.get())).center());
+        }
+        EXPECT_EQ(Vm().Treemap()->CurrentRoot(), a) << inTreemap;
+        EXPECT_EQ(Vm().ListRoot(), a) << inTreemap;
+        EXPECT_EQ(Vm().SelectedItem(), std::static_pointer_cast<ISelectableItem>(a)) << inTreemap;
+        EXPECT_FALSE(Vm().Treemap()->HighlightedNode()) << inTreemap;
+        EXPECT_EQ(Vm().History().back(), a) << inTreemap;
     }
 }
 
