@@ -278,9 +278,8 @@ void MainWindow::OnSplitterMoved()
 
 void MainWindow::OnTreeRightPress(const QPoint& position)
 {
-    const QModelIndex index = m_tree->indexAt(position);
-    if (DirectoryNodeViewModel::Ptr wrapper = m_treeModel->WrapperPtrAt(index))
-        m_viewModel->SetSelectedNode(std::move(wrapper));
+    // As a click: also the directory the tree has selected already becomes the selected item.
+    m_viewModel->GoIntoDirectory(m_treeModel->WrapperPtrAt(m_tree->indexAt(position)));
 }
 
 void MainWindow::OnListRightPress(const QPoint& position)
@@ -292,23 +291,16 @@ void MainWindow::OnListRightPress(const QPoint& position)
 
 void MainWindow::OnTileSecondaryClicked(const TreemapTile* tile)
 {
+    // Selected as in the list, not navigated to, and so outlined in the treemap. A directory the
+    // tree does not hold yet changes nothing.
     // The tiles' nodes live as long as their tile list; shared through it, they keep their tree.
     const std::shared_ptr<const TreemapTileList>& tiles = m_treemap->Tiles();
-    if (tile && tiles && tile->Kind == TileKind::Directory && tile->Node) {
-        // Selected, not navigated to; a directory the tree does not hold yet changes nothing.
-        if (DirectoryNodeViewModel::Ptr wrapper =
-                m_viewModel->FindWrapperByPath(tiles->Share(tile->Node), false))
-            m_viewModel->SetSelectedItem(std::move(wrapper));
-        return;
-    }
-    if (tile && tiles && tile->Kind == TileKind::File && tile->Parent) {
-        // A row of its own for the menu's commands; the list does not show it.
-        m_viewModel->SetSelectedItem(
-            std::make_shared<ListRowViewModel>(tile->RawName, tiles->Share(tile->Parent), nullptr,
-                                               tile->SizeBytes, 0, 0.0, false, false));
-        return;
-    }
-    m_viewModel->SetSelectedItem(nullptr);
+    if (tile && tiles && tile->Kind == TileKind::Directory && tile->Node)
+        m_viewModel->SelectTreemapDirectory(tiles->Share(tile->Node));
+    else if (tile && tiles && tile->Kind == TileKind::File && tile->Parent)
+        m_viewModel->SelectTreemapFile(tiles->Share(tile->Parent), tile->RawName, tile->SizeBytes);
+    else
+        m_viewModel->SetSelectedItem(nullptr);
 }
 
 void MainWindow::ShowItemContextMenu(QWidget* view, const QPoint& position)

@@ -75,7 +75,8 @@ void TreemapControl::OnVmPropertyChanged(const QString& name)
         InvalidateLayout();
     } else if (name == QLatin1String("ScanGeneration") || name == QLatin1String("FreeSpaceBytes")) {
         InvalidateLayout();
-    } else if (name == QLatin1String("HighlightedNode")) {
+    } else if (name == QLatin1String("HighlightedNode") ||
+               name == QLatin1String("HighlightedFile")) {
         update();
     }
 }

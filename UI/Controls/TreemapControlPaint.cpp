@@ -670,8 +670,12 @@ void TreemapControl::Paint(QPainter& painter)
         }
     }
 
+    // The outlined item: a directory or a file.
     const core::DirectoryNode* highlighted =
         m_viewModel ? m_viewModel->HighlightedNode().get() : nullptr;
+    const std::optional<TreemapFileRef> noFile;
+    const std::optional<TreemapFileRef>& highlightedFile =
+        m_viewModel ? m_viewModel->HighlightedFile() : noFile;
     std::optional<QRectF> highlightRect;
 
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -714,7 +718,9 @@ void TreemapControl::Paint(QPainter& painter)
         if (!preparedLabels || !DrawPreparedLabel(painter, i, s, fill, opacity))
             RenderTileLabel(painter, tile, fill, s, metrics, label.Size, opacity);
 
-        if (highlighted && tile.Kind == TileKind::Directory && tile.Node == highlighted)
+        if ((highlighted && tile.Kind == TileKind::Directory && tile.Node == highlighted) ||
+            (highlightedFile && tile.Kind == TileKind::File &&
+             tile.Parent == highlightedFile->Parent.get() && tile.RawName == highlightedFile->Name))
             highlightRect = s;
     }
     if (highlightRect) {

@@ -224,11 +224,13 @@ public:
     // --- Selection, history and the list -----------------------------------------------------
 
     // The directory selected in the tree. Setting it navigates there (treemap root, selected
-    // item, history, list), unless a directory row of the list is moving it (then only the
-    // treemap outlines it).
+    // item, history, list), unless the selected item is moving it (see SetSelectedItem).
     const DirectoryNodeViewModel::Ptr& SelectedNode() const { return m_selectedNode; }
     void SetSelectedNode(DirectoryNodeViewModel::Ptr value);
-    // The item the item commands act on: a tree wrapper or a list row.
+    // The item the item commands act on: a tree wrapper or a list row. Every pane shows it: the
+    // tree selects it when it is a directory (expanding the way there; the treemap's root, the
+    // list and the history stay), and else the directory the list shows; the list selects its
+    // row when it shows one; the treemap outlines it unless it is the treemap's root.
     const ItemPtr& SelectedItem() const { return m_selectedItem; }
     void SetSelectedItem(ItemPtr value);
     // The selected item is a file row.
@@ -258,6 +260,11 @@ public:
     // A directory chosen to go into (a click in the tree or the treemap): navigates there, also
     // when it is the selected node already but only outlined, or another item is selected.
     void GoIntoDirectory(DirectoryNodeViewModel::Ptr wrapper);
+    // A secondary click on a treemap tile selects its item as a click in the list would: the
+    // list's row of it when the list shows one, else the directory's wrapper or a row of its own
+    // for the file. False, with nothing changed, for a directory the tree does not hold yet.
+    bool SelectTreemapDirectory(const NodePtr& node);
+    bool SelectTreemapFile(const NodePtr& parent, std::string name, std::int64_t sizeBytes);
     // A list row opened (double click, Enter): a directory row navigates into its directory,
     // also when selecting the row has moved the tree's selection there already; a file row
     // becomes the selected item and is opened when the open command can run.
@@ -353,6 +360,9 @@ private:
     void PushHistory(const DirectoryNodeViewModel::Ptr& node);
     void Navigate(const std::optional<DirectoryNodeViewModel::Ptr>& entry);
     void SyncListDirectorySelection(const ItemPtr& item);
+    void OutlineSelectedItem();
+    // The list's row of an entry of the directory it shows; null when it shows none.
+    ItemPtr ListedRow(const NodePtr& parent, const std::string& name, const NodePtr& directory);
     void FollowSelectedRow();
     void SetListRoot(DirectoryNodeViewModel::Ptr value);
     void RebuildListRowsView();

@@ -32,21 +32,19 @@ void MainWindowViewModel::SetSelectedNode(DirectoryNodeViewModel::Ptr value)
     OnPropertyChanged(SelectedNodeProperty);
     m_upCommand->RaiseCanExecuteChanged();
 
-    // A directory row of the list moves the tree's selection: the treemap outlines it, and
-    // its root, the selected row, the history and the list stay.
-    if (m_isSyncingListSelection) {
-        m_treemap->SetHighlightedNode(m_selectedNode ? m_selectedNode->Node() : nullptr);
+    // The selected item moves the tree's selection: the treemap's root, the selected item, the
+    // history and the list stay.
+    if (m_isSyncingListSelection)
         return;
-    }
     ShowSelectedNode();
 }
 
 void MainWindowViewModel::ShowSelectedNode()
 {
     m_treemap->SetCurrentRoot(m_selectedNode);
-    // Also when the root stays (the tree comes back from an outlined row to the list's root).
-    m_treemap->SetHighlightedNode(nullptr);
     SetSelectedItem(m_selectedNode);
+    // Also when the item stays (the root it was outlined in has gone).
+    OutlineSelectedItem();
     PushHistory(m_selectedNode);
     SetListRoot(m_selectedNode);
 }
@@ -70,6 +68,27 @@ void MainWindowViewModel::SetSelectedItem(ItemPtr value)
     RaiseItemCommandStates();
     OnPropertyChanged(SelectedItemIsFileProperty);
     SyncListDirectorySelection(m_selectedItem);
+    OutlineSelectedItem();
+}
+
+void MainWindowViewModel::OutlineSelectedItem()
+{
+    // The treemap outlines the selected item, unless it is the directory the treemap shows.
+    NodePtr directory;
+    std::optional<TreemapFileRef> file;
+    if (const auto* wrapper = dynamic_cast<const DirectoryNodeViewModel*>(m_selectedItem.get())) {
+        directory = wrapper->Node();
+    } else if (const auto* row = dynamic_cast<const ListRowViewModel*>(m_selectedItem.get())) {
+        if (row->Node())
+            directory = row->Node();
+        else
+            file = TreemapFileRef{row->Parent(), row->NameBytes()};
+    }
+    const DirectoryNodeViewModel::Ptr& root = m_treemap->CurrentRoot();
+    if (directory && root && directory == root->Node())
+        directory = nullptr;
+    m_treemap->SetHighlightedNode(std::move(directory));
+    m_treemap->SetHighlightedFile(std::move(file));
 }
 
 void MainWindowViewModel::FollowSelectedRow()
@@ -109,14 +128,54 @@ void MainWindowViewModel::SyncListDirectorySelection(const ItemPtr& item)
 {
     if (m_isSyncingListSelection || !item)
         return;
-    const auto* row = dynamic_cast<const ListRowViewModel*>(item.get());
-    if (!row || !row->Node())
-        return;
-    DirectoryNodeViewModel::Ptr wrapper = FindWrapperByPath(row->Node(), true);
-    if (!wrapper)
+    // The tree selects a directory chosen elsewhere, and for a file the directory the list
+    // shows, so that it never marks another item than the one the commands act on.
+    DirectoryNodeViewModel::Ptr wrapper = std::dynamic_pointer_cast<DirectoryNodeViewModel>(item);
+    if (const auto* row = dynamic_cast<const ListRowViewModel*>(item.get()))
+        wrapper = row->Node() ? FindWrapperByPath(row->Node(), true) : m_listRoot;
+    if (!wrapper || wrapper == m_selectedNode)
         return;
     const FlagScope syncing(m_isSyncingListSelection);
     SetSelectedNode(std::move(wrapper));
+}
+
+MainWindowViewModel::ItemPtr MainWindowViewModel::ListedRow(const NodePtr& parent,
+                                                            const std::string& name,
+                                                            const NodePtr& directory)
+{
+    if (!parent || parent != m_listRows->Directory())
+        return nullptr;
+    const ListRowViewModel probe(name, parent, directory, 0, 0, 0, directory != nullptr, false);
+    const int index = m_listRows->IndexOf(probe);
+    return index < 0 ? nullptr : m_listRows->RowAt(index);
+}
+
+bool MainWindowViewModel::SelectTreemapDirectory(const NodePtr& node)
+{
+    if (!node)
+        return false;
+    core::DirectoryNode* parent = node->Parent();
+    ItemPtr item = parent ? ListedRow(NodePtr(node, parent), node->Name(), node) : nullptr;
+    if (!item)
+        item = FindWrapperByPath(node, true);
+    if (!item)
+        return false;
+    SetSelectedItem(std::move(item));
+    return true;
+}
+
+bool MainWindowViewModel::SelectTreemapFile(const NodePtr& parent, std::string name,
+                                            std::int64_t sizeBytes)
+{
+    if (!parent)
+        return false;
+    ItemPtr item = ListedRow(parent, name, nullptr);
+    // A file the list does not show gets a row of its own for the commands.
+    if (!item)
+        item = std::make_shared<ListRowViewModel>(std::move(name), parent, nullptr, sizeBytes, 0,
+                                                  0.0, false, false);
+    SetSelectedItem(std::move(item));
+    return true;
 }
 
 DirectoryNodeViewModel::Ptr MainWindowViewModel::FindWrapperByPath(const NodePtr& node, bool expand)

@@ -39,11 +39,17 @@ void TreemapViewModel::SetCurrentRoot(DirectoryNodeViewModel::Ptr value)
         return;
     OnPropertyChanged(BreadcrumbSegmentsProperty);
     SetHighlightedNode(nullptr);
+    SetHighlightedFile(std::nullopt);
 }
 
 void TreemapViewModel::SetHighlightedNode(NodePtr value)
 {
     SetField(m_highlightedNode, std::move(value), HighlightedNodeProperty);
+}
+
+void TreemapViewModel::SetHighlightedFile(std::optional<TreemapFileRef> value)
+{
+    SetField(m_highlightedFile, std::move(value), HighlightedFileProperty);
 }
 
 void TreemapViewModel::SetScanGeneration(std::int32_t value)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace harkel::core {
@@ -34,7 +35,16 @@ struct BreadcrumbSegment
 
 size_t qHash(const BreadcrumbSegment& segment, size_t seed = 0);
 
-// What the treemap pane shows: the directory laid out, the directory outlined, a generation
+// A file of the size tree: the directory that holds it and its name's bytes.
+struct TreemapFileRef
+{
+    std::shared_ptr<core::DirectoryNode> Parent;
+    std::string Name;
+
+    bool operator==(const TreemapFileRef& other) const = default;
+};
+
+// What the treemap pane shows: the directory laid out, the item outlined, a generation
 // counter whose every change asks for a new layout of the live tree, the free-space figures,
 // the drill command and the breadcrumb. The main view model writes all of it; the treemap
 // control and the breadcrumb read it.
@@ -53,6 +63,7 @@ public:
     static inline const QString CurrentRootProperty = QStringLiteral("CurrentRoot");
     static inline const QString BreadcrumbSegmentsProperty = QStringLiteral("BreadcrumbSegments");
     static inline const QString HighlightedNodeProperty = QStringLiteral("HighlightedNode");
+    static inline const QString HighlightedFileProperty = QStringLiteral("HighlightedFile");
     static inline const QString ScanGenerationProperty = QStringLiteral("ScanGeneration");
     static inline const QString FreeSpaceBytesProperty = QStringLiteral("FreeSpaceBytes");
     static inline const QString DriveTotalBytesProperty = QStringLiteral("DriveTotalBytes");
@@ -60,12 +71,15 @@ public:
     explicit TreemapViewModel(DrillCallback drillCallback, QObject* parent = nullptr);
 
     // Announced as "CurrentRoot", then "BreadcrumbSegments"; a new root clears the outline
-    // ("HighlightedNode").
+    // ("HighlightedNode", "HighlightedFile").
     const DirectoryNodeViewModel::Ptr& CurrentRoot() const { return m_currentRoot; }
     void SetCurrentRoot(DirectoryNodeViewModel::Ptr value);
 
+    // The outlined item: a directory, or a file. The main view model keeps at most one set.
     const NodePtr& HighlightedNode() const { return m_highlightedNode; }
     void SetHighlightedNode(NodePtr value);
+    const std::optional<TreemapFileRef>& HighlightedFile() const { return m_highlightedFile; }
+    void SetHighlightedFile(std::optional<TreemapFileRef> value);
 
     std::int32_t ScanGeneration() const { return m_scanGeneration; }
     void SetScanGeneration(std::int32_t value);
@@ -88,6 +102,7 @@ private:
     DrillCallback m_drillCallback;
     DirectoryNodeViewModel::Ptr m_currentRoot;
     NodePtr m_highlightedNode;
+    std::optional<TreemapFileRef> m_highlightedFile;
     std::int32_t m_scanGeneration = 0;
     std::optional<std::int64_t> m_freeSpaceBytes;
     std::optional<std::int64_t> m_driveTotalBytes;

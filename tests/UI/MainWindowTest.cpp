@@ -558,6 +558,104 @@ TEST_F(MainWindowTest, ScreenReadersReadTheStatusAndThePanesInTheirOrder)
     }
 }
 
+// Whatever way an item was chosen, the panes mark that item, and the Delete key, the menu's
+// entries included, acts on it: the tree selects it when it is a folder (else the folder
+// listed), the list selects its row when it shows it, and the treemap outlines it.
+TEST_F(MainWindowTest, ItemCommandsActOnTheItemThePanesMark)
+{
+    OpenActiveWithAllPanes();
+    m_dialogs->ConfirmAnswer = false;
+    auto* tree = Part<QTreeView>("TreePane");
+    auto* list = Part<QTableView>("ListPane");
+    auto* treemap = Part<TreemapControl>("TreemapHost");
+    auto* menu = Part<QMenu>("ItemContextMenu");
+    auto* treeModel = static_cast<DirectoryTreeModel*>(tree->model());
+    const QString root = Vm().RootNodeViewModel()->Name();
+
+    // What the tree, the list and the treemap mark, and what Delete asks to delete.
+    const auto marks = [&] {
+        QStringList shown;
+        const QModelIndexList treeRows = tree->selectionModel()->selectedIndexes();
+        shown << (treeRows.size() == 1 ? treeModel->WrapperAt(treeRows[0])->Name() : "?");
+        const QModelIndexList listRows = list->selectionModel()->selectedRows();
+        shown << (listRows.isEmpty() ? QString()
+                                     : Vm().ListRowsView()->RowAt(listRows[0].row())->Name());
+        const TreemapViewModel& map = *Vm().Treemap();
+        shown << (map.HighlightedNode()   ? QString::fromStdString(map.HighlightedNode()->Name())
+                  : map.HighlightedFile() ? QString::fromStdString(map.HighlightedFile()->Name)
+                                          : QString());
+        const std::size_t asked = m_dialogs->Confirmations.size();
+        QTest::keyClick(m_window.get(), Qt::Key_Delete);
+        const bool confirmed = QTest::qWaitFor(
+            [&] {
+                return m_dialogs->Confirmations.size() > asked &&
+                       !Vm().DeleteCommand()->IsRunning();
+            },
+            5000);
+        shown << (confirmed ? m_dialogs->Confirmations.back().Name : QString("-"));
+        return shown.join('|');
+    };
+    const auto treemapShows = [&](const std::shared_ptr<core::DirectoryNode>& node) {
+        return QTest::qWaitFor([&] {
+            return treemap->Tiles() && treemap->Tiles()->Root() == node &&
+                   !treemap->IsLayoutRunning();
+        });
+    };
+    const auto tilePoint = [&](const char* name) {
+        for (const TreemapTile& tile : *treemap->Tiles())
+            if (tile.RawName == name) {
+                const QRectF screen = treemap->Viewport().WorldToScreen(tile.Bounds);
+                return (tile.Kind == TileKind::Directory ? screen.topLeft() + QPointF(2, 2)
+                                                         : screen.center())
+                    .toPoint();
+            }
+        ADD_FAILURE() << "no tile " << name;
+        return QPoint();
+    };
+    // A right-click on a tile whose menu is closed with Escape.
+    const auto rightClickTile = [&](const char* name) {
+        const QPoint point = tilePoint(name);
+        QTest::mousePress(treemap, Qt::RightButton, {}, point);
+        QTest::mouseRelease(treemap, Qt::RightButton, {}, point);
+        emit treemap->customContextMenuRequested(point);
+        EXPECT_TRUE(menu->isVisible()) << name;
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_FALSE(menu->isVisible()) << name;
+    };
+    ASSERT_TRUE(treemapShows(Vm().RootNode()));
+
+    // A folder row, then a folder tile beside it; a file tile inside a folder the list does not
+    // show, then a file tile the list shows.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(ListRow("a"), 0)).center());
+    EXPECT_EQ(marks(), "a|a|a|a");
+    rightClickTile("b");
+    EXPECT_EQ(marks(), "b|b|b|b");
+    rightClickTile("one");
+    EXPECT_EQ(marks(), root + "||one|one");
+    rightClickTile("big");
+    EXPECT_EQ(marks(), root + "|big|big|big");
+    rightClickTile("deep"); // a folder inside a
+    EXPECT_EQ(marks(), "deep||deep|deep");
+
+    // In a, the file row "one", then a right press on a's row in the tree, which the tree has
+    // selected already.
+    const DirectoryNodeViewModel::Ptr a =
+        Vm().FindWrapperByPath(std::shared_ptr<core::DirectoryNode>(
+                                   Vm().RootNode(), Vm().RootNode()->FindSubdirectory("a")),
+                               false);
+    ASSERT_TRUE(a);
+    Vm().SetSelectedNode(a);
+    ASSERT_GE(ListRow("one"), 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(ListRow("one"), 0)).center());
+    EXPECT_EQ(marks(), "a|one|one|one");
+    const QPoint treeRow = tree->visualRect(treeModel->IndexOf(a.get())).center();
+    QTest::mousePress(tree->viewport(), Qt::RightButton, {}, treeRow);
+    QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, treeRow);
+    EXPECT_EQ(marks(), "a|||a");
+}
+
 // A click on a folder goes into it, also when the tree has it selected and the treemap outlines
 // it because its row in the list is selected.
 TEST_F(MainWindowTest, AClickGoesIntoTheFolderAlsoWhenItIsOnlyOutlined)
@@ -627,7 +725,7 @@ TEST_F(MainWindowTest, TreemapSecondaryClickSelectsWhatTheMenuActsOn)
     ASSERT_NE(Vm().SelectedItem(), nullptr);
     EXPECT_EQ(Vm().SelectedItem()->FullPath(), Data() + "/a");
     EXPECT_TRUE(Vm().SelectedItem()->IsDirectory());
-    EXPECT_EQ(Vm().SelectedNode(), Vm().RootNodeViewModel());
+    EXPECT_EQ(Vm().Treemap()->CurrentRoot(), Vm().RootNodeViewModel());
 
     // A file: a row of its own, which the menu can open.
     QTest::mousePress(treemap, Qt::RightButton, {}, pointOf("big"));

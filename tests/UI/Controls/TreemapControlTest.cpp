@@ -60,6 +60,8 @@ TreemapTile Tile(TileKind kind, const QString& name, QRectF bounds, DirectoryNod
     TreemapTile tile;
     tile.Kind = kind;
     tile.Name = name;
+    if (kind == TileKind::File || kind == TileKind::Directory)
+        tile.RawName = name.toStdString();
     tile.Bounds = bounds;
     tile.Parent = parent;
     tile.Node = node;
@@ -598,6 +600,14 @@ TEST_F(TreemapControlTest, HoverLightensTheTileAndTheHighlightIsDrawnOverEveryth
     EXPECT_EQ(picture.pixelColor(200, 120), Accent);
     EXPECT_EQ(picture.pixelColor(0, 120), Accent);
     EXPECT_NE(picture.pixelColor(300, 0), Accent);
+
+    // A file is outlined the same way.
+    m_viewModel.SetHighlightedNode(nullptr);
+    m_viewModel.SetHighlightedFile(TreemapFileRef{NodePtr(m_tree.root, m_tree.a), "a1"});
+    picture = Picture();
+    EXPECT_EQ(picture.pixelColor(20, 75), Accent);
+    EXPECT_EQ(picture.pixelColor(120, 75), Accent);
+    EXPECT_NE(picture.pixelColor(0, 120), Accent);
 }
 
 TEST_F(TreemapControlTest, AThemeChangeRepaintsAtOnceWithTheNewResources)

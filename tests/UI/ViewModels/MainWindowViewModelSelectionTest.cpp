@@ -71,7 +71,8 @@ TEST_F(MainWindowViewModelSelectionTest, SelectingADirectoryNavigatesEveryPane)
 
 // A directory row of the list moves the tree's selection towards it and outlines it in the
 // treemap; the list, the row, the treemap's root and the history stay. A file row after it
-// leaves the tree and the outline alone; the next full navigation clears the outline.
+// takes the tree back to the listed folder and the outline to the file; going into the folder
+// the tree has selected clears the outline.
 TEST_F(MainWindowViewModelSelectionTest, ADirectoryRowInTheListOutlinesItWithoutNavigating)
 {
     Scanned();
@@ -92,12 +93,19 @@ TEST_F(MainWindowViewModelSelectionTest, ADirectoryRowInTheListOutlinesItWithout
     const auto file = ListRow("c");
     vm->SetSelectedItem(file);
     EXPECT_TRUE(vm->SelectedItemIsFile());
-    EXPECT_EQ(vm->SelectedNode(), a);
-    EXPECT_EQ(vm->Treemap()->HighlightedNode(), a->Node());
-
-    vm->SetSelectedNode(root);
+    EXPECT_EQ(vm->SelectedNode(), root);
     EXPECT_FALSE(vm->Treemap()->HighlightedNode());
+    EXPECT_EQ(vm->Treemap()->HighlightedFile(), (TreemapFileRef{vm->RootNode(), "c"}));
     EXPECT_EQ(vm->History(), std::vector{root});
+
+    vm->GoIntoDirectory(root);
+    EXPECT_EQ(vm->SelectedItem(), std::static_pointer_cast<ISelectableItem>(root));
+    EXPECT_FALSE(vm->Treemap()->HighlightedFile());
+    vm->SetSelectedItem(row);
+    vm->GoIntoDirectory(a);
+    EXPECT_EQ(vm->Treemap()->CurrentRoot(), a);
+    EXPECT_FALSE(vm->Treemap()->HighlightedNode());
+    EXPECT_EQ(vm->History(), (std::vector{root, a}));
 }
 
 TEST_F(MainWindowViewModelSelectionTest, FindingAWrapperExpandsOnlyItsAncestorsWhenAsked)
