@@ -34,6 +34,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 namespace harkel::ui {
 namespace {
@@ -291,23 +292,28 @@ void MainWindow::OnListRightPress(const QPoint& position)
 
 void MainWindow::OnTileSecondaryClicked(const TreemapTile* tile)
 {
-    // Selected as in the list, not navigated to, and so outlined in the treemap. A directory the
-    // tree does not hold yet changes nothing.
+    // Selected as in the list, not navigated to, and so outlined in the treemap. A tile with
+    // nothing to act on (free space, an aggregate, empty space, a directory the tree does not
+    // hold yet) changes nothing and gets no menu.
     // The tiles' nodes live as long as their tile list; shared through it, they keep their tree.
     const std::shared_ptr<const TreemapTileList>& tiles = m_treemap->Tiles();
+    bool selected = false;
     if (tile && tiles && tile->Kind == TileKind::Directory && tile->Node)
-        m_viewModel->SelectTreemapDirectory(tiles->Share(tile->Node));
+        selected = m_viewModel->SelectTreemapDirectory(tiles->Share(tile->Node));
     else if (tile && tiles && tile->Kind == TileKind::File && tile->Parent)
-        m_viewModel->SelectTreemapFile(tiles->Share(tile->Parent), tile->RawName, tile->SizeBytes);
-    else
-        m_viewModel->SetSelectedItem(nullptr);
+        selected = m_viewModel->SelectTreemapFile(tiles->Share(tile->Parent), tile->RawName,
+                                                  tile->SizeBytes);
+    m_treemapPressSelected = selected;
 }
 
 void MainWindow::ShowItemContextMenu(QWidget* view, const QPoint& position)
 {
-    // The tree and the list have the menu on their items only.
+    // The tree and the list have the menu on their items only, the treemap on the tiles whose
+    // item its secondary press selected (a menu from the keyboard acts on the selected item).
     auto* itemView = qobject_cast<QAbstractItemView*>(view);
     if (itemView && !itemView->indexAt(position).isValid())
+        return;
+    if (view == m_treemap && !std::exchange(m_treemapPressSelected, std::nullopt).value_or(true))
         return;
     const QPoint global =
         itemView ? itemView->viewport()->mapToGlobal(position) : view->mapToGlobal(position);

@@ -178,6 +178,10 @@ private:
     QAction* m_resetZoomKey = nullptr;
     DirectoryTreeModel* m_treeModel = nullptr;
 
+    // Whether the treemap's last secondary press selected the item of its tile; taken by the
+    // context menu request that follows it.
+    std::optional<bool> m_treemapPressSelected;
+
     // Set while the view model's selected node moves the tree's selection, so that the tree's
     // own selection change is not taken back.
     bool m_syncingTreeSelection = false;

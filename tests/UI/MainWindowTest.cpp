@@ -699,6 +699,62 @@ TEST_F(MainWindowTest, AClickGoesIntoTheFolderAlsoWhenItIsOnlyOutlined)
     }
 }
 
+// Free space and an aggregate of small items have nothing a menu could act on: a right-click
+// there opens none and leaves the selection alone.
+TEST_F(MainWindowTest, NoMenuOnTilesWithoutAnItem)
+{
+    OpenActiveWithAllPanes();
+    auto* list = Part<QTableView>("ListPane");
+    auto* treemap = Part<TreemapControl>("TreemapHost");
+    auto* menu = Part<QMenu>("ItemContextMenu");
+    // a on the left half, an aggregate and free space on the right.
+    const auto root = Vm().RootNode();
+    core::DirectoryNode* a = root->FindSubdirectory("a");
+    const double w = treemap->width();
+    const double h = treemap->height();
+    treemap->SetLayoutFunction([=](const TreemapControl::LayoutJob& job) {
+        std::vector<TreemapTile> tiles(3);
+        tiles[0].Kind = TileKind::Directory;
+        tiles[0].Bounds = QRectF(0, 0, w / 2, h);
+        tiles[0].Node = a;
+        tiles[0].Parent = root.get();
+        tiles[0].RawName = "a";
+        tiles[1].Kind = TileKind::Aggregation;
+        tiles[1].Bounds = QRectF(w / 2, 0, w / 4, h);
+        tiles[1].AggregatedItemCount = 40;
+        tiles[1].Parent = root.get();
+        tiles[2].Kind = TileKind::FreeSpace;
+        tiles[2].Bounds = QRectF(w * 3 / 4, 0, w / 4, h);
+        tiles[2].Parent = root.get();
+        return TreemapTileList(job.Root, std::move(tiles));
+    });
+    Vm().Treemap()->SetScanGeneration(Vm().Treemap()->ScanGeneration() + 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return treemap->Tiles() && treemap->Tiles()->size() == 3 && !treemap->IsLayoutRunning();
+    }));
+    list->selectRow(ListRow("big"));
+    const auto big = Vm().SelectedItem();
+    ASSERT_EQ(big->Name(), "big");
+
+    for (const double x : {w * 5 / 8, w * 7 / 8}) {
+        const QPoint point(static_cast<int>(x), static_cast<int>(h / 2));
+        QTest::mousePress(treemap, Qt::RightButton, {}, point);
+        QTest::mouseRelease(treemap, Qt::RightButton, {}, point);
+        emit treemap->customContextMenuRequested(point);
+        EXPECT_FALSE(menu->isVisible()) << x;
+        EXPECT_EQ(Vm().SelectedItem(), big) << x;
+        EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1) << x;
+    }
+    // The folder beside them has its menu.
+    const QPoint folder(static_cast<int>(w / 4), static_cast<int>(h / 2));
+    QTest::mousePress(treemap, Qt::RightButton, {}, folder);
+    QTest::mouseRelease(treemap, Qt::RightButton, {}, folder);
+    emit treemap->customContextMenuRequested(folder);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(Vm().SelectedItem()->Name(), "a");
+    menu->hide();
+}
+
 TEST_F(MainWindowTest, TreemapSecondaryClickSelectsWhatTheMenuActsOn)
 {
     Open({Data()});
