@@ -87,6 +87,7 @@ public:
     static constexpr double WheelZoomStep = 1.4; // per wheel notch
     static constexpr double PanThreshold = 4;    // pixels a left drag must exceed to pan
     static constexpr double HoverLightening = 0.15;
+    static constexpr double HighlightWidth = 3; // pixels of the outline of the selected item
     static constexpr double MinLabelWidth = 60;
     static constexpr double MinLabelHeight = 20;
     static constexpr double DefaultLabelFontSize = 11;

@@ -724,8 +724,16 @@ void TreemapControl::Paint(QPainter& painter)
             highlightRect = s;
     }
     if (highlightRect) {
-        painter.setPen(QPen(ResolveBrushColor("BrushAccent").value_or(hoverColor), 2));
+        // The selection's ring shows on any fill: the accent, with a line of its contrast inside.
+        const QColor accent = ResolveBrushColor("BrushAccent").value_or(hoverColor);
+        painter.setPen(QPen(accent, HighlightWidth));
         painter.drawRect(*highlightRect);
+        const QRectF inner = highlightRect->adjusted(HighlightWidth - 1, HighlightWidth - 1,
+                                                     1 - HighlightWidth, 1 - HighlightWidth);
+        if (inner.width() > 1 && inner.height() > 1) {
+            painter.setPen(QPen(LabelTextColor(accent), 1));
+            painter.drawRect(inner);
+        }
     }
     if (m_labelsDeferred)
         QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);

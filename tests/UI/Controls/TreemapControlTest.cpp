@@ -599,6 +599,7 @@ TEST_F(TreemapControlTest, HoverLightensTheTileAndTheHighlightIsDrawnOverEveryth
     picture = Picture();
     EXPECT_EQ(picture.pixelColor(200, 120), Accent);
     EXPECT_EQ(picture.pixelColor(0, 120), Accent);
+    EXPECT_EQ(picture.pixelColor(2, 120), TreemapControl::LabelTextColor(Accent)); // its inner line
     EXPECT_NE(picture.pixelColor(300, 0), Accent);
 
     // A file is outlined the same way.
