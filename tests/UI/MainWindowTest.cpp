@@ -102,6 +102,37 @@ protected:
                 return row;
         return -1;
     }
+    // The middle of the list's row of an entry.
+    QPoint ListCell(const char* name) const
+    {
+        const auto* list = Part<QTableView>("ListPane");
+        return list->visualRect(list->model()->index(ListRow(name), 0)).center();
+    }
+    // Waits until the treemap shows a layout of the node.
+    bool TreemapShows(const std::shared_ptr<core::DirectoryNode>& node) const
+    {
+        const auto* treemap = Part<TreemapControl>("TreemapHost");
+        return QTest::qWaitFor([&] {
+            return treemap->Tiles() && treemap->Tiles()->Root() == node &&
+                   !treemap->IsLayoutRunning();
+        });
+    }
+    // A point of a tile's own on screen, by its name: a directory's header band, a file's middle.
+    QPoint TilePoint(const char* name) const
+    {
+        const auto* treemap = Part<TreemapControl>("TreemapHost");
+        if (treemap->Tiles()) {
+            for (const TreemapTile& tile : *treemap->Tiles())
+                if (tile.RawName == name) {
+                    const QRectF screen = treemap->Viewport().WorldToScreen(tile.Bounds);
+                    return (tile.Kind == TileKind::Directory ? screen.topLeft() + QPointF(2, 2)
+                                                             : screen.center())
+                        .toPoint();
+                }
+        }
+        ADD_FAILURE() << "no tile " << name;
+        return QPoint();
+    }
     // Shown, active, and scanned the data folder, with the tree and the list on.
     void OpenActiveWithAllPanes()
     {
@@ -595,26 +626,9 @@ TEST_F(MainWindowTest, ItemCommandsActOnTheItemThePanesMark)
         shown << (confirmed ? m_dialogs->Confirmations.back().Name : QString("-"));
         return shown.join('|');
     };
-    const auto treemapShows = [&](const std::shared_ptr<core::DirectoryNode>& node) {
-        return QTest::qWaitFor([&] {
-            return treemap->Tiles() && treemap->Tiles()->Root() == node &&
-                   !treemap->IsLayoutRunning();
-        });
-    };
-    const auto tilePoint = [&](const char* name) {
-        for (const TreemapTile& tile : *treemap->Tiles())
-            if (tile.RawName == name) {
-                const QRectF screen = treemap->Viewport().WorldToScreen(tile.Bounds);
-                return (tile.Kind == TileKind::Directory ? screen.topLeft() + QPointF(2, 2)
-                                                         : screen.center())
-                    .toPoint();
-            }
-        ADD_FAILURE() << "no tile " << name;
-        return QPoint();
-    };
     // A right-click on a tile whose menu is closed with Escape.
     const auto rightClickTile = [&](const char* name) {
-        const QPoint point = tilePoint(name);
+        const QPoint point = TilePoint(name);
         QTest::mousePress(treemap, Qt::RightButton, {}, point);
         QTest::mouseRelease(treemap, Qt::RightButton, {}, point);
         emit treemap->customContextMenuRequested(point);
@@ -622,12 +636,11 @@ TEST_F(MainWindowTest, ItemCommandsActOnTheItemThePanesMark)
         QTest::keyClick(menu, Qt::Key_Escape);
         EXPECT_FALSE(menu->isVisible()) << name;
     };
-    ASSERT_TRUE(treemapShows(Vm().RootNode()));
+    ASSERT_TRUE(TreemapShows(Vm().RootNode()));
 
     // A folder row, then a folder tile beside it; a file tile inside a folder the list does not
     // show, then a file tile the list shows.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualRect(list->model()->index(ListRow("a"), 0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ListCell("a"));
     EXPECT_EQ(marks(), "a|a|a|a");
     rightClickTile("b");
     EXPECT_EQ(marks(), "b|b|b|b");
@@ -647,8 +660,7 @@ TEST_F(MainWindowTest, ItemCommandsActOnTheItemThePanesMark)
     ASSERT_TRUE(a);
     Vm().SetSelectedNode(a);
     ASSERT_GE(ListRow("one"), 0);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualRect(list->model()->index(ListRow("one"), 0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ListCell("one"));
     EXPECT_EQ(marks(), "a|one|one|one");
     const QPoint treeRow = tree->visualRect(treeModel->IndexOf(a.get())).center();
     QTest::mousePress(tree->viewport(), Qt::RightButton, {}, treeRow);
@@ -668,25 +680,14 @@ TEST_F(MainWindowTest, AClickGoesIntoTheFolderAlsoWhenItIsOnlyOutlined)
     const DirectoryNodeViewModel::Ptr root = Vm().RootNodeViewModel();
     for (const bool inTreemap : {true, false}) {
         Vm().SetSelectedNode(root);
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return treemap->Tiles() && treemap->Tiles()->Root() == root->Node() &&
-                   !treemap->IsLayoutRunning();
-        }));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualRect(list->model()->index(ListRow("a"), 0)).center());
+        ASSERT_TRUE(TreemapShows(root->Node()));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ListCell("a"));
         const DirectoryNodeViewModel::Ptr a = Vm().SelectedNode();
         ASSERT_EQ(a->Name(), "a");
         ASSERT_EQ(Vm().Treemap()->HighlightedNode(), a->Node());
 
         if (inTreemap) {
-            const TreemapTile* tile = nullptr;
-            for (const TreemapTile& candidate : *treemap->Tiles())
-                if (candidate.Node == a->Node().get())
-                    tile = &candidate;
-            ASSERT_TRUE(tile);
-            const QPointF header =
-                treemap->Viewport().WorldToScreen(tile->Bounds).topLeft() + QPointF(2, 2);
-            QTest::mouseClick(treemap, Qt::LeftButton, {}, header.toPoint());
+            QTest::mouseClick(treemap, Qt::LeftButton, {}, TilePoint("a"));
         } else {
             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                               tree->visualRect(treeModel->IndexOf(a.get())).center());
@@ -761,18 +762,7 @@ TEST_F(MainWindowTest, TreemapSecondaryClickSelectsWhatTheMenuActsOn)
     ASSERT_TRUE(ScanDone());
     auto* treemap = Part<TreemapControl>("TreemapHost");
     ASSERT_TRUE(QTest::qWaitFor([&] { return treemap->Tiles() && !treemap->Tiles()->empty(); }));
-    // A point of the tile's own: a directory's header band, a file's middle.
-    const auto pointOf = [&](const char* name) {
-        for (const TreemapTile& tile : *treemap->Tiles())
-            if (tile.RawName == name) {
-                const QRectF screen = treemap->Viewport().WorldToScreen(tile.Bounds);
-                return (tile.Kind == TileKind::Directory ? screen.topLeft() + QPointF(2, 2)
-                                                         : screen.center())
-                    .toPoint();
-            }
-        ADD_FAILURE() << "no tile " << name;
-        return QPoint();
-    };
+    const auto pointOf = [&](const char* name) { return TilePoint(name); };
     auto* menu = Part<QMenu>("ItemContextMenu");
 
     // A directory: selected, not navigated to.
