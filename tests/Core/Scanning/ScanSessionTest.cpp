@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
@@ -289,20 +288,10 @@ TEST(ScanSessionTest, ListingsGoStraightIntoTheTreeAndAFailedOneLeavesNoFiles)
     }
 }
 
-// The threads of this process, as the kernel counts them.
-std::size_t ThreadCount()
-{
-    return static_cast<std::size_t>(
-        std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                      std::filesystem::directory_iterator()));
-}
-
 // A count from the settings file can be anything: the scan starts 1 to MaxWorkerCount workers
 // (and its one supervising thread), never the count as given.
 TEST(ScanSessionTest, ClampsTheWorkerCount)
 {
-    // A sanitizer may bring a helper thread along with the first thread of the process.
-    std::thread([] {}).join();
     const std::int32_t max = ScanOptions::MaxWorkerCount();
     EXPECT_GE(max, 64);
     EXPECT_GE(max, 4 * ScanOptions::DefaultWorkerCount());
@@ -315,17 +304,15 @@ TEST(ScanSessionTest, ClampsTheWorkerCount)
         EXPECT_EQ(Workers(c.given).EffectiveWorkerCount(), c.started) << c.given;
 
         auto fs = WideTree(1, 2, 1);
-        Gate gate;
-        fs->BeforeList = [&](const std::string& path) {
-            if (path == "/r")
-                gate.Pass();
-        };
         ScanSession session("/r", fs, Workers(c.given), Volume);
-        const std::size_t before = ThreadCount();
+        // Counted as they start: the process's own thread count moves with other tests' threads.
+        std::size_t starts = 0;
+        session.SetThreadStarter([&](std::function<void()> work) {
+            ++starts;
+            return std::jthread(std::move(work));
+        });
         auto running = session.RunAsync({});
-        gate.WaitArrived();
-        EXPECT_EQ(ThreadCount() - before, static_cast<std::size_t>(c.started) + 1) << c.given;
-        gate.Open();
+        EXPECT_EQ(starts, static_cast<std::size_t>(c.started) + 1) << c.given;
         ASSERT_TRUE(running.WaitFor(std::chrono::minutes(1)));
         EXPECT_EQ(running.Get().FinalState, ScanState::Complete) << c.given;
         EXPECT_EQ(session.Root()->TotalItems(), 2) << c.given;
