@@ -70,16 +70,24 @@ protected:
         return Window().findChild<T*>(QLatin1String(name));
     }
     QString Status() const { return Part<QLabel>("StatusTextBlock")->text(); }
+    // The scan has ended and the view model has finished it (the last refresh, the commands):
+    // the last report already says "Done" a moment before.
+    bool ScanDone() const
+    {
+        return QTest::qWaitFor(
+            [&] { return Status().startsWith(QStringLiteral("Done")) && !Vm().IsScanRunning(); },
+            Timeout);
+    }
 
-    // The treemap tile of a name, once laid out: its point to click (a directory's header band,
-    // a file's middle).
+    // The treemap tile of a name, once the last layout asked for is in: its point to click (a
+    // directory's header band, a file's middle).
     QPoint TilePoint(const char* name) const
     {
         auto* treemap = Part<TreemapControl>("TreemapHost");
         QPoint found;
         const bool laidOut = QTest::qWaitFor(
             [&] {
-                if (!treemap->Tiles())
+                if (!treemap->Tiles() || treemap->IsLayoutRunning() || treemap->IsLayoutPending())
                     return false;
                 for (const TreemapTile& tile : *treemap->Tiles()) {
                     if (tile.RawName != name)
@@ -130,8 +138,7 @@ TEST_F(MainWindowEndToEndTest, AUserScansLooksAroundDeletesAndArrangesThePanes)
         plan << (1 << 20) << "\t/plan/docs/report.pdf\n";
     }
     Start({"--fake-scan", m_dir.PathString() + "/plan.txt", "--fake-capacity", "100MB"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Status().startsWith("Done"); }, Timeout))
-        << Status().toStdString();
+    ASSERT_TRUE(ScanDone()) << Status().toStdString();
     EXPECT_EQ(Status(), "Done \u00b7 81.0 MB across 24 items \u00b7 19.0 MB free of 100.0 MB");
 
     // Drill into the plan, then into its music, in the treemap.
@@ -183,7 +190,7 @@ TEST_F(MainWindowEndToEndTest, AUserScansLooksAroundDeletesAndArrangesThePanes)
     m_dir.WriteFile("folder/keep.bin", std::string(200000, 'k'));
     const auto victim = m_dir.WriteFile("folder/victim.bin", std::string(100000, 'v'));
     Start({m_dir.PathString() + "/folder"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Status().startsWith("Done"); }, Timeout));
+    ASSERT_TRUE(ScanDone());
     const std::int64_t before = Vm().RootNode()->TotalBytes();
     list = Part<QTableView>("ListPane");
     ASSERT_TRUE(list->isVisible()); // the saved settings

@@ -83,11 +83,14 @@ protected:
 
     MainWindowViewModel& Vm() const { return *m_window->ViewModel(); }
     QString Status() const { return Part<QLabel>("StatusTextBlock")->text(); }
-    bool WaitForStatus(const QString& prefix) const
+    // The scan has ended and the view model has finished it (the last refresh, the commands):
+    // the last report already says "Done" a moment before.
+    bool ScanDone() const
     {
-        return QTest::qWaitFor([&] { return Status().startsWith(prefix); }, 20000);
+        return QTest::qWaitFor(
+            [&] { return Status().startsWith(QStringLiteral("Done")) && !Vm().IsScanRunning(); },
+            20000);
     }
-    bool ScanDone() const { return WaitForStatus(QStringLiteral("Done")); }
 
     template <typename T> T* Part(const char* name) const
     {
@@ -108,13 +111,13 @@ protected:
         const auto* list = Part<QTableView>("ListPane");
         return list->visualRect(list->model()->index(ListRow(name), 0)).center();
     }
-    // Waits until the treemap shows a layout of the node.
+    // Waits until the treemap shows a layout of the node, the last one asked for.
     bool TreemapShows(const std::shared_ptr<core::DirectoryNode>& node) const
     {
         const auto* treemap = Part<TreemapControl>("TreemapHost");
         return QTest::qWaitFor([&] {
             return treemap->Tiles() && treemap->Tiles()->Root() == node &&
-                   !treemap->IsLayoutRunning();
+                   !treemap->IsLayoutRunning() && !treemap->IsLayoutPending();
         });
     }
     // A point of a tile's own on screen, by its name: a directory's header band, a file's middle.
@@ -761,7 +764,7 @@ TEST_F(MainWindowTest, TreemapSecondaryClickSelectsWhatTheMenuActsOn)
     Open({Data()});
     ASSERT_TRUE(ScanDone());
     auto* treemap = Part<TreemapControl>("TreemapHost");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return treemap->Tiles() && !treemap->Tiles()->empty(); }));
+    ASSERT_TRUE(TreemapShows(Vm().RootNode())); // the finished tree, not a layout of the scan
     const auto pointOf = [&](const char* name) { return TilePoint(name); };
     auto* menu = Part<QMenu>("ItemContextMenu");
 
