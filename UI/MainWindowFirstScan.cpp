@@ -6,6 +6,7 @@
 #include "UI/MainWindow.h"
 #include "UI/Util/CrashLogger.h"
 #include "UI/Util/FakeScanArgs.h"
+#include "UI/Util/FakeScanPlan.h"
 #include "UI/Util/FatalErrorHandler.h"
 #include "UI/ViewModels/DriveStats.h"
 #include "UI/ViewModels/IDialogService.h"
@@ -16,50 +17,12 @@
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
-#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
-#include <system_error>
 
 namespace harkel::ui {
 namespace {
-
-// A plan of far more lines than any test needs; anything larger is not read.
-constexpr std::int64_t MaxPlanFileBytes = std::int64_t{16} << 30;
-
-QString Decoded(const std::string& bytes)
-{
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-// What the plan-reading job hands back: the plan, or the failure's message.
-struct PlanReading
-{
-    std::shared_ptr<const core::PlanFileSystem> Plan;
-    QString Error;
-};
-
-// Runs on the thread pool. The plan comes from outside: only a regular file of bounded size is
-// read (a pipe or a device could block or never end).
-PlanReading ReadPlan(const std::string& path)
-{
-    try {
-        struct stat status = {};
-        if (::stat(path.c_str(), &status) != 0) {
-            const int error = errno;
-            return {nullptr, Decoded("Could not open '" + path +
-                                     "': " + std::generic_category().message(error) + ".")};
-        }
-        if (!S_ISREG(status.st_mode))
-            return {nullptr, Decoded("'" + path + "' is not a regular file.")};
-        if (status.st_size > MaxPlanFileBytes)
-            return {nullptr, Decoded("'" + path + "' is too large for a plan file.")};
-        return {core::PlanFileSystem::ParseFile(path), {}};
-    } catch (const std::exception& error) {
-        return {nullptr, Decoded(error.what())};
-    }
-}
 
 // Runs a first-scan step; a failure it does not handle itself goes where any failure that
 // escapes the event loop goes.
@@ -147,9 +110,9 @@ QCoro::Task<> MainWindow::ScanPlanAsync(FakeScanArgs args)
     const std::shared_ptr<IDialogService> dialogs = m_dialogs;
     std::optional<QString> failure;
     try {
-        QFuture<PlanReading> reading =
-            QtConcurrent::run([path = args.PlanPath] { return ReadPlan(path); });
-        PlanReading read = co_await reading;
+        QFuture<FakeScanPlan::Reading> reading =
+            QtConcurrent::run([path = args.PlanPath] { return FakeScanPlan::Read(path); });
+        FakeScanPlan::Reading read = co_await reading;
         if (!self)
             co_return;
         if (!read.Plan) {

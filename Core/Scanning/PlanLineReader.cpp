@@ -67,6 +67,14 @@ PlanLineReader PlanLineReader::Open(const std::string& path)
     return reader;
 }
 
+PlanLineReader PlanLineReader::FromFile(std::FILE* file, std::string path)
+{
+    PlanLineReader reader;
+    reader.m_file.reset(file);
+    reader.m_path = std::move(path);
+    return reader;
+}
+
 PlanLineReader PlanLineReader::FromBytes(std::string bytes)
 {
     PlanLineReader reader;

@@ -22,6 +22,9 @@ class PlanLineReader
 {
 public:
     static PlanLineReader Open(const std::string& path);
+    // A file opened by the caller (checked first, say), read from where it stands; the reader
+    // takes it over. path only names it in errors.
+    static PlanLineReader FromFile(std::FILE* file, std::string path);
     static PlanLineReader FromBytes(std::string bytes); // the text in memory, still encoded
 
     PlanLineReader(PlanLineReader&&) noexcept;
