@@ -23,12 +23,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTableView>
+#include <QThreadPool>
 #include <QTreeView>
 #include <QWindow>
 #include <chrono>
@@ -147,13 +149,19 @@ void MainWindow::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
-    // Closing ends the program. The workers get a second to end after their current directory;
-    // one stuck in a system call (a dead network mount) is never joined: the settings are
-    // written, and the process ends here, without the destructors that would wait for it or
-    // that a thread still probing the desktop could race.
+    // Closing ends the program. The workers get a second to end after their current directory,
+    // and the pool's jobs (a theme import, a plan read, a stat for the properties) what is left
+    // of it. One stuck in a system call (a dead network mount) is never joined: the settings are
+    // written, and the process ends here, without the destructors that would wait for it (the
+    // application's own waits for the pool without a limit) or that a thread still probing the
+    // desktop could race.
+    const QDeadlineTimer deadline(std::chrono::seconds(1));
     const auto* deferred = dynamic_cast<const DeferredPlatformShell*>(m_shell.get());
     const bool probing = deferred && !deferred->IsReady();
-    if (!m_viewModel->StopScansForExit(std::chrono::seconds(1)) || probing) {
+    const bool scansEnded = m_viewModel->StopScansForExit(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()));
+    if (!scansEnded || probing ||
+        !QThreadPool::globalInstance()->waitForDone(static_cast<int>(deadline.remainingTime()))) {
         m_viewModel->FlushSettings();
         std::_Exit(0);
     }

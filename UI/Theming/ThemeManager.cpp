@@ -240,6 +240,12 @@ void ThemeManager::ApplyVariant(const ResourceDictionary& dictionary)
 
 bool ThemeManager::TryImportTheme(const QString& sourcePath, QString& name, QString& error)
 {
+    return TryImportThemeInto(m_userThemesDirectory, sourcePath, name, error);
+}
+
+bool ThemeManager::TryImportThemeInto(const QString& userThemesDirectory, const QString& sourcePath,
+                                      QString& name, QString& error)
+{
     QByteArray bytes;
     QString failure;
     if (!RegularFile::Read(NativePath::Encode(sourcePath), MaxThemeFileBytes, bytes, failure)) {
@@ -262,18 +268,18 @@ bool ThemeManager::TryImportTheme(const QString& sourcePath, QString& name, QStr
         return false;
     }
     const auto copyFailed = [&](const QString& reason) {
-        error = QStringLiteral("Couldn't copy the theme into '") + m_userThemesDirectory +
+        error = QStringLiteral("Couldn't copy the theme into '") + userThemesDirectory +
                 QStringLiteral("': ") + reason;
         return false;
     };
     std::error_code created;
-    std::filesystem::create_directories(QFile::encodeName(m_userThemesDirectory).toStdString(),
+    std::filesystem::create_directories(QFile::encodeName(userThemesDirectory).toStdString(),
                                         created);
     if (created)
         return copyFailed(QString::fromStdString(created.message()));
     // The bytes already read are written, so importing a file onto itself keeps it whole, and
     // the old theme of that name is replaced only once the new one is complete.
-    QSaveFile target(QDir(m_userThemesDirectory).filePath(themeName + ThemeExtension));
+    QSaveFile target(QDir(userThemesDirectory).filePath(themeName + ThemeExtension));
     if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() ||
         !target.commit())
         return copyFailed(target.errorString());

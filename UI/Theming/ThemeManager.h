@@ -52,6 +52,11 @@ public:
     // replacing a theme of that name; it is not applied. On success name holds the theme's
     // name, on failure error holds the message.
     bool TryImportTheme(const QString& sourcePath, QString& name, QString& error);
+    // The same into the given themes folder, touching nothing of a manager: any thread. An
+    // import run on the pool calls this with its own copy of the folder, so that it can outlive
+    // the manager (the window closed while it runs).
+    static bool TryImportThemeInto(const QString& userThemesDirectory, const QString& sourcePath,
+                                   QString& name, QString& error);
 
     // The building blocks, public for their own sake and for tests.
 

@@ -182,12 +182,14 @@ QCoro::Task<> MainWindowViewModel::OpenSettingsAsync()
         };
         callbacks.PickThemeFile = [dialogs] { return dialogs->PickThemeFileAsync(); };
         // The picked file is read, checked and copied on the pool: it may sit on a dead mount.
-        callbacks.ImportTheme =
-            [themes](QString path) -> QCoro::Task<SettingsViewModel::ImportResult> {
-            QFuture<SettingsViewModel::ImportResult> importing = QtConcurrent::run([themes, path] {
+        // The job holds its own copy of the folder, not the manager, which may be gone (the
+        // window closed) before the job ends.
+        callbacks.ImportTheme = [folder = themes->UserThemesDirectory()](
+                                    QString path) -> QCoro::Task<SettingsViewModel::ImportResult> {
+            QFuture<SettingsViewModel::ImportResult> importing = QtConcurrent::run([folder, path] {
                 QString name;
                 QString error;
-                if (themes->TryImportTheme(path, name, error))
+                if (ThemeManager::TryImportThemeInto(folder, path, name, error))
                     return SettingsViewModel::ImportResult{name, std::nullopt};
                 return SettingsViewModel::ImportResult{std::nullopt, error};
             });

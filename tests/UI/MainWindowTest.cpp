@@ -13,6 +13,7 @@
 #include "UI/Controls/TreemapControl.h"
 #include "UI/DirectoryTreeModel.h"
 #include "UI/MainWindowItemMenu.h"
+#include "UI/Util/PoolJob.h"
 #include "UI/Util/UserConfig.h"
 #include "UI/ViewModels/ListRowViewModel.h"
 #include "UI/ViewModels/ListRowsModel.h"
@@ -32,6 +33,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
+#include <QThreadPool>
 #include <QTreeView>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -813,6 +815,25 @@ TEST_F(MainWindowTest, ClosingDuringAStuckScanEndsTheProcessWithoutJoiningIt)
         Vm().SetListPaneVisible(true);
         m_window->close();
         std::_Exit(3); // the close came back: it would have joined the worker at exit
+    };
+    EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(UserConfig::Load(ConfigPath()).ListPaneVisible);
+}
+
+// The same with a pool job stuck (a theme import or a plan read from a dead mount): once the
+// window is gone, the application would wait for the pool without end.
+TEST_F(MainWindowTest, ClosingWhileAPoolJobIsStuckEndsTheProcessWithoutWaitingForIt)
+{
+    // The forked child starts threads of its own: none of the pool's may be copied into it.
+    QThreadPool::globalInstance()->waitForDone();
+    const auto child = [this] {
+        Open();
+        test::Gate stuck; // never opened
+        PoolJob::Start([&stuck] { stuck.Pass(); });
+        stuck.WaitArrived();
+        Vm().SetListPaneVisible(true);
+        m_window->close();
+        std::_Exit(3); // the close came back: the pool would have been waited for at exit
     };
     EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
     EXPECT_TRUE(UserConfig::Load(ConfigPath()).ListPaneVisible);

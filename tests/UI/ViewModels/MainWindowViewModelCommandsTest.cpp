@@ -1,5 +1,6 @@
 // The main view model's commands on the selected item, the scan issues and the settings.
 #include "Core/Model/DirectoryNode.h"
+#include "Support/Qt/HeldPool.h"
 #include "UI/Theming/ApplicationResources.h"
 #include "UI/Theming/ThemeManager.h"
 #include "UI/ViewModels/MainWindowViewModel.h"
@@ -234,6 +235,10 @@ TEST_F(MainWindowViewModelCommandsTest, TheSettingsDialogWithoutAThemeManager)
     EXPECT_FALSE(vm->OpenSettingsCommand()->CanExecute());
 }
 
+constexpr const char* NightTheme = "<ResourceDictionary xmlns=\"urn:harkel:theme\" "
+                                   "xmlns:x=\"http://schemas.microsoft.com/winfx/2006/xaml\">"
+                                   "<Color x:Key=\"C\">#000</Color></ResourceDictionary>";
+
 // With a theme manager: themes apply through it, and an imported theme file (read on the
 // pool) is copied, listed and selected.
 TEST_F(MainWindowViewModelCommandsTest, TheSettingsDialogWithAThemeManager)
@@ -241,12 +246,8 @@ TEST_F(MainWindowViewModelCommandsTest, TheSettingsDialogWithAThemeManager)
     ApplicationResources resources;
     ThemeManager manager(resources, QString::fromStdString((temp.Path() / "themes").string()));
     themes = &manager;
-    const std::string source =
-        temp.WriteFile("in/Night.axaml", "<ResourceDictionary xmlns=\"urn:harkel:theme\" "
-                                         "xmlns:x=\"http://schemas.microsoft.com/winfx/2006/xaml\">"
-                                         "<Color x:Key=\"C\">#000</Color></ResourceDictionary>")
-            .string();
-    dialogs->PickThemeFileAnswer = QString::fromStdString(source);
+    dialogs->PickThemeFileAnswer =
+        QString::fromStdString(temp.WriteFile("in/Night.axaml", NightTheme).string());
     Make();
     dialogs->WhileSettingsOpen = [](SettingsViewModel& settings) {
         settings.SetSelectedTheme(settings.Themes()[1]);
@@ -262,6 +263,36 @@ TEST_F(MainWindowViewModelCommandsTest, TheSettingsDialogWithAThemeManager)
     EXPECT_TRUE(
         QFile::exists(QString::fromStdString((temp.Path() / "themes/Night.axaml").string())));
     EXPECT_TRUE(dialogs->Errors.empty());
+}
+
+// The window closed while an import waits on the pool: the theme manager is destroyed before the
+// job runs (the application waits for the pool only after that). The job holds nothing of the
+// manager and still writes the theme whole.
+TEST_F(MainWindowViewModelCommandsTest, AnImportStillOnThePoolOutlivesTheThemeManager)
+{
+    ApplicationResources resources;
+    auto manager = std::make_unique<ThemeManager>(
+        resources, QString::fromStdString((temp.Path() / "themes").string()));
+    themes = manager.get();
+    dialogs->PickThemeFileAnswer =
+        QString::fromStdString(temp.WriteFile("in/Night.axaml", NightTheme).string());
+    Make();
+    Run(vm->OpenSettingsCommand());
+    std::shared_ptr<SettingsViewModel> settings = dialogs->Settings.at(0);
+    {
+        test::HeldPool pool;
+        settings->ImportThemeCommand()->Execute();
+        ASSERT_TRUE(settings->ImportThemeCommand()->IsRunning());
+        // The window goes, and its settings dialog with it; then the theme manager.
+        dialogs->Settings.clear();
+        settings.reset();
+        vm.reset();
+        themes = nullptr;
+        manager.reset();
+    } // the import runs here
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(
+        QFile::exists(QString::fromStdString((temp.Path() / "themes/Night.axaml").string())));
 }
 
 } // namespace
