@@ -2,7 +2,6 @@
 
 #include "Core/Platform/PlatformShellFactory.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
 #include <exception>
 #include <mutex>
@@ -12,18 +11,21 @@
 namespace harkel::ui {
 
 // Shared by the shell object (UI thread) and the making thread. The making thread writes
-// Shell or Error once, under the mutex, and then only posts; everything else is the UI
-// thread's.
+// Shell or Error once, under the mutex, and then only posts to the shell; everything else is the
+// UI thread's.
 struct DeferredPlatformShell::State
 {
     std::mutex Mutex;
     bool Made = false;                           // guarded by Mutex
     std::shared_ptr<core::IPlatformShell> Shell; // guarded by Mutex until Made
     std::exception_ptr Error;                    // guarded by Mutex until Made
+    // The shell while it lives: set by the constructor, cleared by the destructor. The making
+    // thread posts to it only while holding Mutex, so its post never meets a shell (nor an
+    // application) on its way out. Guarded by Mutex.
+    DeferredPlatformShell* Owner = nullptr;
 
     // UI thread only.
-    DeferredPlatformShell* Owner = nullptr; // cleared by the destructor
-    bool Ready = false;                     // OnMade ran
+    bool Ready = false; // OnMade ran
     std::vector<std::function<void()>> Waiting;
 };
 
@@ -41,27 +43,21 @@ DeferredPlatformShell::DeferredPlatformShell(Factory factory, QObject* parent)
         } catch (...) {
             error = std::current_exception();
         }
-        {
-            std::lock_guard lock(state->Mutex);
-            state->Shell = std::move(shell);
-            state->Error = error;
-            state->Made = true;
-        }
-        // The UI thread takes it from here; the state keeps itself alive until then.
-        if (QCoreApplication* application = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(
-                application,
-                [state] {
-                    if (state->Owner)
-                        state->Owner->OnMade();
-                },
-                Qt::QueuedConnection);
-        }
+        std::lock_guard lock(state->Mutex);
+        state->Shell = std::move(shell);
+        state->Error = error;
+        state->Made = true;
+        // The UI thread takes it from here. The post goes to the shell itself, which cannot be
+        // destroyed while the lock is held; should it be destroyed before the post is delivered,
+        // the post goes with it.
+        if (DeferredPlatformShell* owner = state->Owner)
+            QMetaObject::invokeMethod(owner, &DeferredPlatformShell::OnMade, Qt::QueuedConnection);
     }).detach();
 }
 
 DeferredPlatformShell::~DeferredPlatformShell()
 {
+    const std::lock_guard lock(m_state->Mutex);
     m_state->Owner = nullptr;
 }
 

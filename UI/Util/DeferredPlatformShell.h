@@ -25,7 +25,9 @@ namespace harkel::ui {
 //
 // A failure to make the shell fails every operation with that error; the questions answer
 // false. UI thread only, like any shell; the making thread touches only the shared state it
-// holds. Destroying it does not wait for the making: a thread still probing ends on its own.
+// holds, and announces the shell by a post to this object while it lives (never to the
+// application, which may be on its way out). Destroying it does not wait for the making: a thread
+// still probing ends on its own.
 class DeferredPlatformShell final : public QObject, public core::IPlatformShell
 {
     Q_OBJECT

@@ -4,8 +4,11 @@
 #include "Support/Qt/ViewModelTestSupport.h"
 #include "UI/Util/AwaitCore.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSignalSpy>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -115,16 +118,43 @@ TEST(DeferredPlatformShellTest, AShellThatCannotBeMadeFailsEveryCall)
     EXPECT_THROW(shell.OpenFileAsync("/data/f", {}), std::runtime_error);
 }
 
-TEST(DeferredPlatformShellTest, DestroyingItDoesNotWaitForTheProbes)
+// Counts the posts that reach the application object itself.
+class ApplicationPosts final : public QObject
+{
+public:
+    ApplicationPosts() { QCoreApplication::instance()->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::MetaCall)
+            ++Count;
+        return false;
+    }
+};
+
+// The making thread ends on its own, and tells only the shell, under a lock that the shell's
+// destructor takes: it never posts to the application, which may be on its way out when the
+// probes end (checking that it still lives and posting to it are two steps).
+TEST(DeferredPlatformShellTest, DestroyingItDoesNotWaitForTheProbesAndNothingIsTold)
 {
     SlowShell slow;
+    std::promise<void> threadEnded;
+    // Dropped with the making thread's copy of the factory, after its last post.
+    std::shared_ptr<void> sentinel(nullptr, [&threadEnded](void*) { threadEnded.set_value(); });
+    ApplicationPosts posts;
     {
-        DeferredPlatformShell shell(slow.Factory());
+        DeferredPlatformShell shell([factory = slow.Factory(), sentinel] { return factory(); });
+        sentinel.reset();
     }
-    // Still probing here; the making ends on its own, and nothing is told.
+    // Still probing here.
     slow.Finish();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return slow.MadeShell() != nullptr; }, 10000));
-    QCoreApplication::processEvents();
+    ASSERT_EQ(threadEnded.get_future().wait_for(std::chrono::seconds(10)),
+              std::future_status::ready);
+    EXPECT_NE(slow.MadeShell(), nullptr);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(posts.Count, 0);
 }
 
 } // namespace
