@@ -169,10 +169,11 @@ void DirectoryTreeModel::ForgetBranch(DirectoryNodeViewModel* wrapper)
 void DirectoryTreeModel::OnWrapperPropertyChanged(DirectoryNodeViewModel* wrapper,
                                                   const QString& name)
 {
-    // TotalBytesFormatted comes with every change of the size; the test of children runs with
-    // it, so an item that gained its first subdirectory during a scan shows its expander.
+    // A change of the subdirectories' presence is a change of the row too: the view tests the
+    // row for children again and shows or drops its expander.
     if (name == DirectoryNodeViewModel::TotalBytesFormattedProperty ||
-        name == DirectoryNodeViewModel::HasIssuesProperty) {
+        name == DirectoryNodeViewModel::HasIssuesProperty ||
+        name == DirectoryNodeViewModel::HasSubdirectoriesProperty) {
         const QModelIndex index = IndexOfShown(wrapper);
         if (index.isValid())
             emit dataChanged(index, index);

@@ -69,6 +69,11 @@ core::ScanState DirectoryNodeViewModel::State() const
     return m_node->State();
 }
 
+bool DirectoryNodeViewModel::HasSubdirectories() const
+{
+    return m_node->SubdirectoryCount() > 0;
+}
+
 void DirectoryNodeViewModel::SetIsExpanded(bool value)
 {
     SetField(m_isExpanded, value, IsExpandedProperty);
@@ -165,16 +170,20 @@ void DirectoryNodeViewModel::Refresh()
     const std::int64_t items = m_node->TotalItems();
     const bool hasIssues = HasIssues();
     const core::ScanState state = m_node->State();
+    const bool hasSubdirectories = HasSubdirectories();
     const bool first = !m_refreshed;
     const bool bytesChanged = first || bytes != m_lastBytes;
     const bool itemsChanged = first || items != m_lastItems;
     const bool issuesChanged = first || hasIssues != m_lastHasIssues;
     const bool stateChanged = first || state != m_lastState;
+    // Apart from the totals: a directory's first subdirectories may hold nothing yet.
+    const bool subdirectoriesChanged = first || hasSubdirectories != m_lastHasSubdirectories;
     m_refreshed = true;
     m_lastBytes = bytes;
     m_lastItems = items;
     m_lastHasIssues = hasIssues;
     m_lastState = state;
+    m_lastHasSubdirectories = hasSubdirectories;
     if (bytesChanged)
         OnPropertyChanged(TotalBytesProperty);
     if (itemsChanged)
@@ -185,6 +194,8 @@ void DirectoryNodeViewModel::Refresh()
         OnPropertyChanged(HasIssuesProperty);
     if (stateChanged)
         OnPropertyChanged(StateProperty);
+    if (subdirectoriesChanged)
+        OnPropertyChanged(HasSubdirectoriesProperty);
 
     // A change of any entry's size shows in this directory's total, so comparing the total
     // keeps the rows live without rebuilding them when nothing moved.

@@ -47,6 +47,7 @@ public:
     static inline const QString TotalBytesFormattedProperty = QStringLiteral("TotalBytesFormatted");
     static inline const QString HasIssuesProperty = QStringLiteral("HasIssues");
     static inline const QString StateProperty = QStringLiteral("State");
+    static inline const QString HasSubdirectoriesProperty = QStringLiteral("HasSubdirectories");
     static inline const QString ListRowsProperty = QStringLiteral("ListRows");
 
     // node must be non-null and share the ownership of its tree's root.
@@ -70,6 +71,8 @@ public:
     // The directory recorded an issue of its own.
     bool HasIssues() const;
     core::ScanState State() const;
+    // The directory holds at least one subdirectory (read now, whatever the child list holds).
+    bool HasSubdirectories() const;
 
     bool IsExpanded() const { return m_isExpanded; }
     void SetIsExpanded(bool value);
@@ -93,10 +96,10 @@ public:
 
     // Re-reads the node: updates the child list when it was made ("Children"), announces the
     // totals and states that changed ("TotalBytes", "TotalItems", "TotalBytesFormatted",
-    // "HasIssues", "State", in that order), and announces "ListRows" when the number of entries,
-    // the total bytes or the number of subdirectories with issues differ from the last time it
-    // was announced, so rows are rebuilt with live sizes and marks but not on every refresh. The
-    // first Refresh announces everything.
+    // "HasIssues", "State", "HasSubdirectories", in that order), and announces "ListRows" when
+    // the number of entries, the total bytes or the number of subdirectories with issues differ
+    // from the last time it was announced, so rows are rebuilt with live sizes and marks but not
+    // on every refresh. The first Refresh announces everything.
     void Refresh();
     // Refresh of this wrapper, then of every wrapper below whose children were made, top down.
     void RefreshTreeBranch();
@@ -131,6 +134,7 @@ private:
     std::int64_t m_lastItems = 0;
     bool m_lastHasIssues = false;
     core::ScanState m_lastState = core::ScanState::Pending;
+    bool m_lastHasSubdirectories = false;
     std::int64_t m_lastEntryCount = -1;
     std::int64_t m_lastListedBytes = 0;
     std::int64_t m_lastMarkedSubdirectories = 0; // subdirectories with issues of their own

@@ -4,6 +4,7 @@
 #include "Support/NodeTree.h"
 
 #include <QAbstractItemModelTester>
+#include <QImage>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTreeView>
@@ -130,6 +131,62 @@ TEST_F(DirectoryTreeModelTest, SizeChangesAnnounceTheRowAndItsExpander)
         return args[0].value<QModelIndex>() == bIndex;
     }));
     EXPECT_TRUE(model.hasChildren(bIndex)); // b gained a subdirectory: it can be expanded now
+}
+
+// The expander of a shown, collapsed directory follows its subdirectories as a scan finds them,
+// also when its size does not move (its new subdirectories are empty so far): the view paints
+// what a view laid out afresh over the same model paints.
+TEST_F(DirectoryTreeModelTest, ExpandersFollowSubdirectoriesWhateverTheSizes)
+{
+    QTreeView view;
+    view.setModel(&model);
+    view.setHeaderHidden(true);
+    view.resize(300, 200);
+    view.show();
+    model.fetchMore(RootIndex());
+    root->RefreshTreeBranch();
+    QCoreApplication::processEvents();
+    const QModelIndex bIndex = model.index(1, 0, RootIndex());
+    ASSERT_FALSE(model.hasChildren(bIndex));
+
+    // The expander's place in a row: the indentation left of the item.
+    const auto expander = [](QTreeView& v, const QModelIndex& index) {
+        const QRect item = v.visualRect(index);
+        return v.viewport()->grab().toImage().copy(
+            QRect(item.left() - v.indentation(), item.top(), v.indentation(), item.height()));
+    };
+    const auto afresh = [&](const QModelIndex& index) {
+        QTreeView fresh;
+        fresh.setModel(&model);
+        fresh.setHeaderHidden(true);
+        fresh.resize(view.size());
+        fresh.setExpanded(RootIndex(), view.isExpanded(RootIndex()));
+        fresh.show();
+        QCoreApplication::processEvents();
+        return expander(fresh, index);
+    };
+    view.expand(RootIndex());
+    QCoreApplication::processEvents();
+    const QImage leaf = expander(view, bIndex);
+
+    const QPersistentModelIndex shownB(bIndex);
+    b->GetOrAddSubdirectory("empty");
+    root->RefreshTreeBranch();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(model.hasChildren(shownB));
+    EXPECT_NE(afresh(shownB), leaf); // an expander is drawn
+    EXPECT_EQ(expander(view, shownB), afresh(shownB));
+
+    // The root too, before any of its rows were fetched.
+    auto lone = std::make_shared<DirectoryNode>("/lone", nullptr);
+    AddFile(lone.get(), "f", 10);
+    model.SetRoots({std::make_shared<DirectoryNodeViewModel>(lone)});
+    model.Roots().front()->RefreshTreeBranch();
+    QCoreApplication::processEvents();
+    lone->GetOrAddSubdirectory("sub");
+    model.Roots().front()->RefreshTreeBranch();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(expander(view, RootIndex()), afresh(RootIndex()));
 }
 
 TEST_F(DirectoryTreeModelTest, IndexOfFetchesTheWayDownAndRejectsOutsiders)

@@ -62,7 +62,7 @@ TEST(DirectoryNodeViewModelTest, RefreshAnnouncesOnlyWhatChangedInOrder)
     EXPECT_TRUE(wrapper.ListRows().empty());
     wrapper.Refresh();
     EXPECT_EQ(log.Names(), (QStringList{"TotalBytes", "TotalItems", "TotalBytesFormatted",
-                                        "HasIssues", "State", "ListRows"}));
+                                        "HasIssues", "State", "HasSubdirectories", "ListRows"}));
 
     log.Clear();
     wrapper.Refresh();
@@ -73,6 +73,12 @@ TEST(DirectoryNodeViewModelTest, RefreshAnnouncesOnlyWhatChangedInOrder)
     wrapper.Refresh();
     EXPECT_EQ(log.Names(), (QStringList{"HasIssues", "State"}));
     EXPECT_TRUE(wrapper.HasIssues());
+
+    // A first subdirectory that holds nothing yet moves no total.
+    log.Clear();
+    root->GetOrAddSubdirectory("empty");
+    wrapper.Refresh();
+    EXPECT_EQ(log.Names(), (QStringList{"Children", "HasSubdirectories", "ListRows"}));
 }
 
 TEST(DirectoryNodeViewModelTest, AWrapperKeepsItsIdentityAndExpansionWhenASiblingAppears)
