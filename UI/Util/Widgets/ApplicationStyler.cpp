@@ -8,10 +8,12 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QProxyStyle>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <algorithm>
 #include <cmath>
@@ -27,6 +29,37 @@ int Px(double value)
 {
     return std::isnan(value) ? 0 : int(std::lround(std::clamp(value, 0.0, MaxPixels)));
 }
+
+// Fusion, but a tree's expand arrows on a selected row take the selection's text colour: in the
+// window text's colour they all but vanish on a light theme's accent.
+class ProgramStyle final : public QProxyStyle
+{
+public:
+    ProgramStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element != PE_IndicatorBranch || !(option->state & State_Selected)) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const auto onSelection = [](QStyleOption& copy) {
+            const QColor text = copy.palette.color(QPalette::HighlightedText);
+            copy.palette.setColor(QPalette::WindowText, text);
+            copy.palette.setColor(QPalette::Text, text);
+        };
+        if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option)) {
+            QStyleOptionViewItem copy(*item);
+            onSelection(copy);
+            QProxyStyle::drawPrimitive(element, &copy, painter, widget);
+        } else {
+            QStyleOption copy(*option);
+            onSelection(copy);
+            QProxyStyle::drawPrimitive(element, &copy, painter, widget);
+        }
+    }
+};
 
 // Resource lookups that fall back to the compiled dark value when the key holds another kind.
 class Resources
@@ -154,7 +187,7 @@ ApplicationStyler::ApplicationStyler(QApplication& application, ApplicationResou
       m_previousStyleSheet(application.styleSheet()), m_previousPalette(QApplication::palette()),
       m_previousFont(QApplication::font())
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new ProgramStyle);
     connect(&m_resources, &ApplicationResources::Changed, this, &ApplicationStyler::Apply);
     m_application.installEventFilter(this);
     Apply();

@@ -18,7 +18,8 @@ class ApplicationResources;
 // them at once:
 //
 //   * the Fusion style with a light or dark palette from the theme's colours and variant
-//     (window and text colours, the accent for selection and focus);
+//     (window and text colours, the accent for selection and focus), a tree's expand arrows
+//     on a selected row in the selection's text colour;
 //   * the application font: the family of "FontUI" at the pixel size of "FontSizeMedium";
 //   * a generated style sheet: buttons ("CornerRadius", "BorderWidth", the density paddings),
 //     splitters ("BrushSplitter"), the progress bar ("BrushAccent"), tree rows

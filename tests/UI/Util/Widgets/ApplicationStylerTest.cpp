@@ -139,6 +139,40 @@ TEST_F(ApplicationStylerTest, PanelViewsPaintThePanelColour)
     }
 }
 
+// A tree's expand arrow stays visible on the selected row: drawn in the selection's text colour,
+// not in the window text's, which can all but vanish on the accent.
+TEST_F(ApplicationStylerTest, ExpandArrowsShowOnTheSelectedRow)
+{
+    QStandardItemModel model;
+    auto* parent = new QStandardItem(QStringLiteral("folder"));
+    parent->appendRow(new QStandardItem(QStringLiteral("child")));
+    model.appendRow(parent);
+    QTreeView tree;
+    tree.setModel(&model);
+    tree.setHeaderHidden(true);
+    tree.resize(200, 100);
+    tree.show();
+    tree.selectionModel()->select(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    for (const char* theme : {"Dark", "Light"}) {
+        Apply(theme, DensityPreset::Comfortable);
+        const QRect row = tree.visualRect(model.index(0, 0));
+        const QImage image = tree.viewport()->grab().toImage().copy(
+            QRect(row.left() - tree.indentation(), row.top(), tree.indentation(), row.height()));
+        const QColor highlight = tree.palette().color(QPalette::Highlight);
+        // The arrow's colour: the pixel farthest from the selection's colour.
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue());
+        };
+        QColor arrow = highlight;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (distance(image.pixelColor(x, y), highlight) > distance(arrow, highlight))
+                    arrow = image.pixelColor(x, y);
+        EXPECT_GT(distance(arrow, highlight), 200) << theme;
+    }
+}
+
 // A theme's values go into the style sheet; a hostile one must not be able to add rules.
 TEST_F(ApplicationStylerTest, ThemeValuesCannotBreakOutOfTheStyleSheet)
 {
