@@ -9,6 +9,8 @@
 #include "UI/MainWindowItemMenu.h"
 #include "UI/NameCellDelegate.h"
 #include "UI/Theming/ApplicationResources.h"
+#include "UI/Toolbar.h"
+#include "UI/ToolbarButton.h"
 #include "UI/Util/Widgets/StyleClass.h"
 #include "UI/ViewModels/ListRowsModel.h"
 
@@ -17,7 +19,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIconEngine>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -52,64 +53,12 @@ QVBoxLayout* Column(QWidget* owner)
     return layout;
 }
 
-// The space between a toolbar icon and its text.
-constexpr int IconTextSpacing = 6;
-// What the style puts between a tool button's icon and its text by itself.
-constexpr int StyleIconTextSpacing = 2;
-
-// An icon with empty space after it, which a tool button shows between the icon and its text.
-class TrailingSpaceIconEngine final : public QIconEngine
+// A toolbar button with an icon and a label beside it, while the toolbar has the room.
+ToolbarButton* TextButton(QWidget* parent, const QString& icon, const QString& text,
+                          const QString& toolTip = {})
 {
-public:
-    TrailingSpaceIconEngine(QIcon icon, int space) : m_icon(std::move(icon)), m_space(space) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        m_icon.paint(painter, rect.adjusted(0, 0, -m_space, 0), Qt::AlignCenter, mode, state);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override
-    {
-        QPixmap result((QSizeF(size) * scale).toSize());
-        result.setDevicePixelRatio(scale); // painted in the size's own units
-        result.fill(Qt::transparent);
-        QPainter painter(&result);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return result;
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
-    QIconEngine* clone() const override { return new TrailingSpaceIconEngine(*this); }
-
-private:
-    QIcon m_icon;
-    int m_space;
-};
-
-// Sets the icon of a button that shows its text beside it, at its size, with the toolbar's space
-// between the two.
-void SetIconBesideText(QToolButton* button, const QIcon& icon, QSize size)
-{
-    const int space = IconTextSpacing - StyleIconTextSpacing;
-    button->setIcon(QIcon(new TrailingSpaceIconEngine(icon, space)));
-    button->setIconSize(size + QSize(space, 0));
-}
-
-// A toolbar button with an icon and a text beside it.
-QToolButton* TextButton(QWidget* parent, const QString& icon, const QString& text,
-                        const QString& toolTip = {})
-{
-    auto* button = new QToolButton(parent);
-    SetIconBesideText(button, Icons::Get(icon), QSize(14, 14));
-    button->setText(text);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setToolTip(toolTip);
-    button->setAccessibleName(text);
-    if (!toolTip.isEmpty())
-        button->setAccessibleDescription(toolTip);
+    auto* button = new ToolbarButton(text, toolTip, parent);
+    button->SetIcon(Icons::Get(icon), QSize(14, 14));
     StyleClass::Add(button, StyleClass::Button);
     return button;
 }
@@ -201,7 +150,7 @@ void MainWindow::BuildLayout()
 
 QWidget* MainWindow::BuildToolbar()
 {
-    auto* toolbar = m_toolbar = new QFrame(this);
+    auto* toolbar = m_toolbar = new Toolbar(this);
     toolbar->setObjectName(QStringLiteral("Toolbar"));
     toolbar->setAccessibleName(QStringLiteral("Toolbar"));
     StyleClass::Add(toolbar, StyleClass::Toolbar);
@@ -235,21 +184,16 @@ QWidget* MainWindow::BuildToolbar()
         "ListPaneToggle");
     layout->addWidget(ToolbarSeparator(toolbar));
 
-    m_freeSpaceToggle = new QToolButton(toolbar);
-    m_freeSpaceToggle->setText(QStringLiteral("Free space"));
-    SetIconBesideText(m_freeSpaceToggle, FreeSpaceSwatch(), QSize(11, 11));
-    m_freeSpaceToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_freeSpaceToggle->setCheckable(true);
-    m_freeSpaceToggle->setToolTip(
-        QStringLiteral("Show free disk space in the treemap (drive scans)"));
-    m_freeSpaceToggle->setAccessibleName(QStringLiteral("Free space"));
-    m_freeSpaceToggle->setAccessibleDescription(m_freeSpaceToggle->toolTip());
-    StyleClass::Add(m_freeSpaceToggle, StyleClass::Button);
-    add(m_freeSpaceToggle, "FreeSpaceToggle");
-    connect(&ApplicationResources::Instance(), &ApplicationResources::Changed, m_freeSpaceToggle,
-            [toggle = m_freeSpaceToggle] {
-                SetIconBesideText(toggle, FreeSpaceSwatch(), QSize(11, 11));
-            });
+    auto* freeSpace = new ToolbarButton(
+        QStringLiteral("Free space"),
+        QStringLiteral("Show free disk space in the treemap (drive scans)"), toolbar);
+    m_freeSpaceToggle = freeSpace;
+    freeSpace->SetIcon(FreeSpaceSwatch(), QSize(11, 11));
+    freeSpace->setCheckable(true);
+    StyleClass::Add(freeSpace, StyleClass::Button);
+    add(freeSpace, "FreeSpaceToggle");
+    connect(&ApplicationResources::Instance(), &ApplicationResources::Changed, freeSpace,
+            [freeSpace] { freeSpace->SetIcon(FreeSpaceSwatch(), QSize(11, 11)); });
     layout->addStretch(1);
 
     auto* settings = m_settingsButton = new QToolButton(toolbar);

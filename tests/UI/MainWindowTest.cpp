@@ -13,6 +13,8 @@
 #include "UI/Controls/TreemapControl.h"
 #include "UI/DirectoryTreeModel.h"
 #include "UI/MainWindowItemMenu.h"
+#include "UI/Toolbar.h"
+#include "UI/ToolbarButton.h"
 #include "UI/Util/PoolJob.h"
 #include "UI/Util/UserConfig.h"
 #include "UI/ViewModels/ListRowViewModel.h"
@@ -36,6 +38,7 @@
 #include <QThreadPool>
 #include <QTreeView>
 #include <gtest/gtest.h>
+#include <map>
 #include <unistd.h>
 
 namespace harkel::ui {
@@ -386,6 +389,44 @@ TEST_F(MainWindowTest, ANarrowWindowKeepsRoomForTheTreemap)
     EXPECT_EQ(list->width(), 320);
     EXPECT_EQ(SavedConfig().TreePaneWidth, 240);
     EXPECT_EQ(SavedConfig().ListPaneWidth, 320);
+}
+
+// However narrow the window, no toolbar label is cut: a button shows its whole label, or its
+// icon alone with the label as tooltip and accessible name.
+TEST_F(MainWindowTest, ToolbarButtonsShowWholeLabelsOrTheirIconsAlone)
+{
+    Open();
+    auto* toolbar = Part<Toolbar>("Toolbar");
+    const QList<ToolbarButton*> buttons = toolbar->findChildren<ToolbarButton*>();
+    ASSERT_EQ(buttons.size(), 7);
+    std::map<QString, int> labelled;
+    for (const int width : {1200, 900, 600, 1200}) {
+        SCOPED_TRACE(width);
+        m_window->resize(width, 800);
+        QTest::qWait(10);
+        if (width != 900) {
+            EXPECT_EQ(toolbar->LabelsShown(), width == 1200);
+        }
+        for (ToolbarButton* button : buttons) {
+            const QString label = button->text();
+            SCOPED_TRACE(label.toStdString());
+            EXPECT_EQ(button->LabelShown(), toolbar->LabelsShown());
+            EXPECT_GE(button->width(), button->sizeHint().width());
+            EXPECT_LE(button->geometry().right(), toolbar->contentsRect().right());
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name),
+                      label);
+            if (button->LabelShown()) {
+                EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+                labelled[label] = button->sizeHint().width();
+            } else {
+                EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+                EXPECT_TRUE(button->toolTip().startsWith(label));
+                // What it would ask for with its label, as it asked when it showed it.
+                EXPECT_EQ(button->LabelledSizeHint().width(), labelled[label]);
+            }
+        }
+    }
+    EXPECT_EQ(Button("UpButton")->toolTip(), "Go up one directory");
 }
 
 TEST_F(MainWindowTest, ListShowsFourColumnsWithoutASideScrollBar)
