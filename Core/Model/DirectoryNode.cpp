@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <shared_mutex>
 
 namespace harkel::core {
@@ -92,6 +93,24 @@ std::string_view StoreName(std::string_view name, TreeArena::Cursor& cursor)
     char* const stored = cursor.AllocateBytes(name.size());
     std::memcpy(stored, name.data(), name.size());
     return {stored, name.size()};
+}
+
+// Adds delta to a total kept within 0 to the largest value: an addition past it stops there, a
+// subtraction stops at 0 (after a saturated addition the total no longer knows what it lost).
+// One compare-and-swap, as cheap as an atomic add where nobody else writes the total.
+void AddClamped(std::atomic<std::int64_t>& total, std::int64_t delta)
+{
+    std::int64_t current = total.load(std::memory_order_relaxed);
+    for (;;) {
+        std::int64_t next = 0;
+        if (__builtin_add_overflow(current, delta, &next))
+            next = delta > 0 ? std::numeric_limits<std::int64_t>::max() : 0;
+        else if (next < 0)
+            next = 0;
+        if (total.compare_exchange_weak(current, next, std::memory_order_seq_cst,
+                                        std::memory_order_relaxed))
+            return;
+    }
 }
 
 } // namespace
@@ -235,8 +254,8 @@ void DirectoryNode::Accumulate(std::int64_t deltaBytes, std::int64_t deltaItems)
 void DirectoryNode::AccumulateLocked(std::int64_t deltaBytes, std::int64_t deltaItems)
 {
     for (DirectoryNode* n = this; n; n = n->m_parent) {
-        n->m_totalBytes.fetch_add(deltaBytes, std::memory_order_seq_cst);
-        n->m_totalItems.fetch_add(deltaItems, std::memory_order_seq_cst);
+        AddClamped(n->m_totalBytes, deltaBytes);
+        AddClamped(n->m_totalItems, deltaItems);
         n->Updated.Raise(*n);
         if (n->m_detached)
             break;

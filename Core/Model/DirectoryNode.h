@@ -89,7 +89,9 @@ public:
     // be quick, thread-safe, and must not change the tree.
     Event<DirectoryNode&> Updated;
 
-    // Adds the deltas to this node and every ancestor, raising Updated on each, bottom up. Stops
+    // Adds the deltas to this node and every ancestor, raising Updated on each, bottom up. A
+    // total never leaves 0 to the largest value: an addition past it stays there, a subtraction
+    // below 0 stays at 0. Stops
     // after a node that was removed from its parent, so a removed subtree that is still being
     // scanned no longer adds to its former ancestors. A handler that throws ends the walk there.
     void Accumulate(std::int64_t deltaBytes, std::int64_t deltaItems);

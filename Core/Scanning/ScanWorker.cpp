@@ -5,6 +5,7 @@
 #include "Core/Scanning/ScanContext.h"
 
 #include <cstring>
+#include <limits>
 
 namespace harkel::core {
 namespace {
@@ -145,7 +146,9 @@ void ScanWorker::Process(const WorkItem& item, TreeArena::Cursor& cursor)
                 continue;
             }
             if (files[i].SizeBytes > 0) {
-                bytes += files[i].SizeBytes;
+                // A plan's sizes can add up past the largest value: the sum stays there.
+                if (__builtin_add_overflow(bytes, files[i].SizeBytes, &bytes))
+                    bytes = std::numeric_limits<std::int64_t>::max();
                 ++items;
             }
         }

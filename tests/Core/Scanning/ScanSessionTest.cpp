@@ -1,6 +1,7 @@
 #include "Core/Scanning/ScanSession.h"
 
 #include "Core/Platform/OperationCanceled.h"
+#include "Core/Scanning/PlanFileSystem.h"
 #include "Support/FakeFileSystem.h"
 #include "Support/ScanTestHelpers.h"
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <limits>
 #include <system_error>
 #include <thread>
 
@@ -169,6 +171,29 @@ TEST(ScanSessionTest, BoundaryRulesDecideWhichOtherVolumesAreEntered)
         EXPECT_EQ(session.Root()->FindSubdirectory("m") != nullptr, c.entered) << c.name;
         EXPECT_EQ(session.Root()->TotalBytes(), c.entered ? 10 : 0) << c.name;
     }
+}
+
+// Sizes that add up past the largest value (a plan can hold them) stop there, within one
+// directory and across directories, and a removal never takes a total below 0.
+TEST(ScanSessionTest, TotalsPastTheLargestValueStayThereAndNeverTurnNegative)
+{
+    constexpr std::int64_t Max = std::numeric_limits<std::int64_t>::max();
+    const std::string max = std::to_string(Max);
+    const auto plan = PlanFileSystem::Parse(
+        std::vector<std::string>{max + "\t/a/x", max + "\t/a/y", max + "\t/b/z", "5\t/c/w"});
+    ScanSession session("/", plan, Workers(2), std::nullopt);
+    ScanTestHelpers::Run(session);
+    DirectoryNode& root = *session.Root();
+    EXPECT_EQ(root.FindSubdirectory("a")->TotalBytes(), Max);
+    EXPECT_EQ(root.TotalBytes(), Max);
+    EXPECT_EQ(root.TotalItems(), 4);
+
+    ASSERT_TRUE(root.RemoveSubdirectory(root.FindSubdirectory("a")));
+    EXPECT_EQ(root.TotalBytes(), 0); // what it had lost past the largest value stays lost
+    ASSERT_TRUE(root.FindSubdirectory("b")->RemoveFile("z"));
+    EXPECT_EQ(root.TotalBytes(), 0);
+    EXPECT_EQ(root.FindSubdirectory("b")->TotalBytes(), 0);
+    EXPECT_EQ(root.TotalItems(), 1);
 }
 
 TEST(ScanSessionTest, UnlistableDirectoriesBecomeIssuesAndTheScanGoesOn)
