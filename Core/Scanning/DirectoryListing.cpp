@@ -40,9 +40,10 @@ void ListingBuilder::AddFile(std::string_view name, std::int64_t sizeBytes,
 
 void ListingBuilder::AddDirectory(std::string_view name, bool isSymlink,
                                   std::optional<std::int64_t> volumeId,
-                                  std::optional<std::int64_t> fileId)
+                                  std::optional<std::int64_t> fileId, bool isMountPoint)
 {
-    m_directories.push_back(ListedDirectory{std::string(name), isSymlink, volumeId, fileId});
+    m_directories.push_back(
+        ListedDirectory{std::string(name), isSymlink, volumeId, fileId, isMountPoint});
 }
 
 DirectoryListing ListingBuilder::Take()
@@ -50,14 +51,21 @@ DirectoryListing ListingBuilder::Take()
     return DirectoryListing(std::move(m_files), std::move(m_directories));
 }
 
-void IFileSystem::ListInto(const std::string& absolutePath, ListingSink& sink) const
+void IFileSystem::ListInto(const std::string& absolutePath,
+                           const std::optional<ExpectedDirectory>& expected,
+                           ListingSink& sink) const
 {
-    const DirectoryListing listing = List(absolutePath);
-    for (const ListedFile& file : listing.Files())
+    (void)expected;
+    List(absolutePath).HandTo(sink);
+}
+
+void DirectoryListing::HandTo(ListingSink& sink) const
+{
+    for (const ListedFile& file : Files())
         sink.AddFile(file.Name, file.SizeBytes, file.FileId, file.LastModified);
-    for (const ListedDirectory& directory : listing.Directories())
-        sink.AddDirectory(directory.Name, directory.IsSymlink, directory.VolumeId,
-                          directory.FileId);
+    for (const ListedDirectory& directory : Directories())
+        sink.AddDirectory(directory.Name, directory.IsSymlink, directory.VolumeId, directory.FileId,
+                          directory.IsMountPoint);
 }
 
 } // namespace harkel::core

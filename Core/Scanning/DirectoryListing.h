@@ -31,6 +31,9 @@ struct ListedDirectory
     // Inode number of the directory the entry leads to, when known: with VolumeId it tells a
     // scan that follows links whether the directory is already on its path.
     std::optional<std::int64_t> FileId = std::nullopt;
+    // The directory lies on another mount than the listed one (another file system, or a bind
+    // mount of the same one), as far as the file system can tell; another VolumeId tells it too.
+    bool IsMountPoint = false;
 
     bool operator==(const ListedDirectory&) const = default;
 };
@@ -44,7 +47,7 @@ public:
                          std::optional<std::int64_t> fileId, Ticks lastModified) = 0;
     virtual void AddDirectory(std::string_view name, bool isSymlink,
                               std::optional<std::int64_t> volumeId,
-                              std::optional<std::int64_t> fileId) = 0;
+                              std::optional<std::int64_t> fileId, bool isMountPoint) = 0;
 
 protected:
     ~ListingSink() = default;
@@ -59,7 +62,7 @@ public:
     void AddFile(std::string_view name, std::int64_t sizeBytes, std::optional<std::int64_t> fileId,
                  Ticks lastModified) override;
     void AddDirectory(std::string_view name, bool isSymlink, std::optional<std::int64_t> volumeId,
-                      std::optional<std::int64_t> fileId) override;
+                      std::optional<std::int64_t> fileId, bool isMountPoint) override;
 
     DirectoryListing Take();
 
@@ -82,6 +85,9 @@ public:
 
     const std::vector<ListedFile>& Files() const;
     const std::vector<ListedDirectory>& Directories() const { return m_directories; }
+
+    // Hands every entry to the sink, the files first, in listing order.
+    void HandTo(ListingSink& sink) const;
 
     // The files by value: moved out when this listing owns them alone, else copied.
     std::vector<ListedFile> TakeFiles();

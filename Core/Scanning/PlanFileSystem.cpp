@@ -304,12 +304,15 @@ const PlanFileSystem::PlanDirectory* PlanFileSystem::FindChild(const PlanDirecto
 DirectoryListing PlanFileSystem::List(const std::string& absolutePath) const
 {
     ListingBuilder builder;
-    ListInto(absolutePath, builder);
+    ListInto(absolutePath, std::nullopt, builder);
     return builder.Take();
 }
 
-void PlanFileSystem::ListInto(const std::string& absolutePath, ListingSink& sink) const
+void PlanFileSystem::ListInto(const std::string& absolutePath,
+                              const std::optional<ExpectedDirectory>& expected,
+                              ListingSink& sink) const
 {
+    (void)expected; // a plan never changes
     // Name by name from the root; a key has no empty names, so "//" inside finds nothing.
     const std::string_view key = NormalizeKey(NormalizeSeparators(absolutePath));
     const PlanDirectory* found =
@@ -336,7 +339,7 @@ void PlanFileSystem::ListInto(const std::string& absolutePath, ListingSink& sink
         }
     }
     for (const PlanDirectory* subdirectory : directory.Subdirectories)
-        sink.AddDirectory(subdirectory->Name, false, std::nullopt, std::nullopt);
+        sink.AddDirectory(subdirectory->Name, false, std::nullopt, std::nullopt, false);
 }
 
 std::string_view PlanFileSystem::NormalizeKey(std::string_view path)

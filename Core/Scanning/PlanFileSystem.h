@@ -61,7 +61,8 @@ public:
 
     // The listing of a directory of the plan, ignoring case; an unknown path lists empty.
     DirectoryListing List(const std::string& absolutePath) const override;
-    void ListInto(const std::string& absolutePath, ListingSink& sink) const override;
+    void ListInto(const std::string& absolutePath, const std::optional<ExpectedDirectory>& expected,
+                  ListingSink& sink) const override;
 
     // The most directories a path may lie below the root.
     static constexpr std::size_t MaxDepth = 4096;

@@ -7,7 +7,8 @@ namespace harkel::core {
 ScanContext::ScanContext(std::string rootPath, std::shared_ptr<const IFileSystem> fileSystem,
                          ScanOptions options, std::optional<std::int64_t> rootVolumeId)
     : RootPath(std::move(rootPath)), FileSystem(std::move(fileSystem)), Options(std::move(options)),
-      RootVolumeId(rootVolumeId), Root(std::make_shared<DirectoryNode>(RootPath, nullptr))
+      RootVolumeId(rootVolumeId), Root(std::make_shared<DirectoryNode>(RootPath, nullptr)),
+      ExcludedPaths(Options.ExcludedMountPaths.begin(), Options.ExcludedMountPaths.end())
 {}
 
 ScanContext::~ScanContext() = default;

@@ -19,7 +19,9 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace harkel::core {
@@ -55,11 +57,18 @@ struct ScanContext
     // Raises ProgressChanged on the calling thread; reads nothing when nobody listens.
     void EmitProgress();
 
+    // The path is one of the options' excluded paths (byte for byte).
+    bool IsExcluded(std::string_view path) const
+    {
+        return !ExcludedPaths.empty() && ExcludedPaths.contains(path);
+    }
+
     const std::string RootPath;
     const std::shared_ptr<const IFileSystem> FileSystem;
     const ScanOptions Options;
     const std::optional<std::int64_t> RootVolumeId;
     const std::shared_ptr<DirectoryNode> Root;
+    const std::unordered_set<std::string_view> ExcludedPaths; // views of Options' paths
 
     ScanIssues Issues;
     HardlinkTracker Hardlinks;

@@ -37,11 +37,4 @@ const ScanOptions& ScanOptions::Default()
     return defaults;
 }
 
-bool ScanOptions::IsExcludedMountPath(std::string_view path) const
-{
-    return std::any_of(
-        ExcludedMountPaths.begin(), ExcludedMountPaths.end(),
-        [&](const std::string& excluded) { return ExcludedMountPathComparer{}(excluded, path); });
-}
-
 } // namespace harkel::core

@@ -18,7 +18,9 @@ struct ScanOptions
     std::int32_t WorkerCount = DefaultWorkerCount(); // worker threads; see EffectiveWorkerCount
     bool FollowSymlinks = false;           // enter directories reached through a symbolic link
     bool CrossFilesystemBoundaries = true; // enter directories on another file system
-    std::vector<std::string> ExcludedMountPaths; // directories on another file system not to enter
+    // Directories not to enter, wherever they lie: mounts the user left out and pseudo file
+    // systems, also a bind mount on the device of its parent.
+    std::vector<std::string> ExcludedMountPaths;
     // From the start to the first progress report, and from the end of each to the next; tests
     // shorten it rather than wait.
     std::chrono::milliseconds ProgressInterval{250};
@@ -35,8 +37,6 @@ struct ScanOptions
 
     // One shared instance with every default.
     static const ScanOptions& Default();
-
-    bool IsExcludedMountPath(std::string_view path) const;
 
     bool operator==(const ScanOptions&) const = default;
 };

@@ -55,9 +55,10 @@ public:
     }
 
     void AddDirectory(std::string_view name, bool isSymlink, std::optional<std::int64_t> volumeId,
-                      std::optional<std::int64_t> fileId) override
+                      std::optional<std::int64_t> fileId, bool isMountPoint) override
     {
-        Directories().push_back(ListedDirectory{std::string(name), isSymlink, volumeId, fileId});
+        Directories().push_back(
+            ListedDirectory{std::string(name), isSymlink, volumeId, fileId, isMountPoint});
     }
 
     // The records listed, now kept where they lie.
@@ -117,7 +118,7 @@ void ScanWorker::Process(const WorkItem& item, TreeArena::Cursor& cursor)
     // writes over them.
     NodeListingSink sink(cursor);
     try {
-        m_context.FileSystem->ListInto(item.AbsolutePath, sink);
+        m_context.FileSystem->ListInto(item.AbsolutePath, item.Expected, sink);
     } catch (const FileSystemError& error) {
         const bool denied = error.ErrorKind() == FileSystemError::Kind::AccessDenied;
         m_context.Issues.RecordInaccessible(item.AbsolutePath, denied);
@@ -187,10 +188,14 @@ void ScanWorker::QueueSubdirectories(const WorkItem& item,
         if (directory.IsSymlink && !options.FollowSymlinks)
             continue;
         std::string childPath = JoinPath(item.AbsolutePath, directory.Name);
-        if (directory.VolumeId && item.VolumeId && *directory.VolumeId != *item.VolumeId) {
-            if (!options.CrossFilesystemBoundaries || options.IsExcludedMountPath(childPath))
-                continue;
-        }
+        // An excluded path is left out wherever it lies, also on the device of its parent (a bind
+        // mount of the same file system).
+        if (m_context.IsExcluded(childPath))
+            continue;
+        if (!options.CrossFilesystemBoundaries &&
+            (directory.IsMountPoint ||
+             (directory.VolumeId && item.VolumeId && *directory.VolumeId != *item.VolumeId)))
+            continue;
         std::shared_ptr<const AncestorChain> chain = ancestors;
         if (options.FollowSymlinks && directory.VolumeId && directory.FileId) {
             const DirectoryIdentity identity{*directory.VolumeId, *directory.FileId};
@@ -198,10 +203,13 @@ void ScanWorker::QueueSubdirectories(const WorkItem& item,
                 continue;
             chain = std::make_shared<const AncestorChain>(AncestorChain{identity, ancestors});
         }
+        ExpectedDirectory expected{std::nullopt, directory.IsSymlink};
+        if (directory.VolumeId && directory.FileId)
+            expected.Identity = DirectoryIdentity{*directory.VolumeId, *directory.FileId};
         names.push_back(directory.Name);
         children.push_back(WorkItem{std::move(childPath), nullptr,
                                     directory.VolumeId ? directory.VolumeId : item.VolumeId,
-                                    std::move(chain)});
+                                    std::move(chain), expected});
     }
     if (children.empty())
         return;

@@ -35,6 +35,8 @@ struct WorkItem
     DirectoryNode* Node = nullptr;                  // not owning: the session's tree owns it
     std::optional<std::int64_t> VolumeId;           // the device the directory is taken to be on
     std::shared_ptr<const AncestorChain> Ancestors; // this directory and those above it, or null
+    // What the parent's listing saw at the path; absent for the root.
+    std::optional<ExpectedDirectory> Expected = std::nullopt;
 
     bool operator==(const WorkItem&) const = default;
 };

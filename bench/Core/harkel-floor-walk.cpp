@@ -1,7 +1,7 @@
 // The floor under the scan: walks a folder exactly as a scan does (the same work queue, a
-// directory descriptor per folder, getdents64 into the same buffer, one statx per entry, through
-// RealFileSystem itself, on worker threads of the same lowered priority) but keeps nothing, and
-// prints one line:
+// directory descriptor per folder checked against what its parent's listing saw, getdents64 into
+// the same buffer, one statx per entry, through RealFileSystem itself, on worker threads of the
+// same lowered priority) but keeps nothing, and prints one line:
 //
 //   harkel-floor-walk [--workers N] <folder>
 //   entries=<names below the folder> dirs=<folders listed> ms=<duration>
@@ -48,7 +48,7 @@ public:
         ++Entries;
     }
     void AddDirectory(std::string_view name, bool isSymlink, std::optional<std::int64_t> volumeId,
-                      std::optional<std::int64_t>) override
+                      std::optional<std::int64_t> fileId, bool) override
     {
         ++Entries;
         if (isSymlink)
@@ -59,7 +59,10 @@ public:
         if (path.empty() || path.back() != '/')
             path += '/';
         path += name;
-        Children.push_back(WorkItem{std::move(path), nullptr, volumeId, nullptr});
+        ExpectedDirectory expected{std::nullopt, false};
+        if (volumeId && fileId)
+            expected.Identity = DirectoryIdentity{*volumeId, *fileId};
+        Children.push_back(WorkItem{std::move(path), nullptr, volumeId, nullptr, expected});
     }
 
     std::int64_t Entries = 0;
@@ -78,7 +81,7 @@ void Work(Walk& walk)
             return;
         CountingSink sink(item->AbsolutePath);
         try {
-            walk.FileSystem.ListInto(item->AbsolutePath, sink);
+            walk.FileSystem.ListInto(item->AbsolutePath, item->Expected, sink);
         } catch (const FileSystemError&) {
             // counted as listed, like a folder the scan cannot read
         }

@@ -22,7 +22,7 @@ constexpr std::size_t ReadBufferBytes = 256 * 1024;
 // What a listing needs of each entry; statx may return less on exotic file systems, which then
 // read as 0 as the kernel leaves them.
 constexpr unsigned EntryMask =
-    STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_BLOCKS | STATX_MTIME;
+    STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_INO | STATX_BLOCKS | STATX_MTIME | STATX_MNT_ID;
 
 // Like lstat: the entry itself, and no automount is triggered by merely looking.
 constexpr int NoFollow = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
@@ -110,6 +110,14 @@ std::int64_t VolumeOf(const struct statx& stx)
     return static_cast<std::int64_t>(makedev(stx.stx_dev_major, stx.stx_dev_minor));
 }
 
+// Where another mount begins below the directory `self`: another device, or (where the kernel
+// tells mount ids) another mount of the same one, such as a bind mount.
+bool OnAnotherMount(const struct statx& entry, const struct statx& self)
+{
+    return entry.stx_dev_major != self.stx_dev_major || entry.stx_dev_minor != self.stx_dev_minor ||
+           ((entry.stx_mask & self.stx_mask & STATX_MNT_ID) && entry.stx_mnt_id != self.stx_mnt_id);
+}
+
 Ticks ToTicks(const struct statx_timestamp& time)
 {
     return time.tv_sec * TicksPerSecond + time.tv_nsec / 100;
@@ -146,15 +154,28 @@ mode_t TypeFromDirent(unsigned char type)
 DirectoryListing RealFileSystem::List(const std::string& absolutePath) const
 {
     ListingBuilder builder;
-    ListInto(absolutePath, builder);
+    ListInto(absolutePath, std::nullopt, builder);
     return builder.Take();
 }
 
-void RealFileSystem::ListInto(const std::string& absolutePath, ListingSink& sink) const
+void RealFileSystem::ListInto(const std::string& absolutePath,
+                              const std::optional<ExpectedDirectory>& expected,
+                              ListingSink& sink) const
 {
-    const FileDescriptor directory(OpenDirectory(absolutePath, O_RDONLY));
+    const bool noFollow = expected && !expected->ThroughLink;
+    const FileDescriptor directory(
+        OpenDirectory(absolutePath, O_RDONLY | (noFollow ? O_NOFOLLOW : 0)));
     if (!directory)
         ThrowListingError(errno, absolutePath);
+    struct statx self
+    {
+    };
+    const bool selfKnown =
+        ::statx(directory.Get(), "", AT_EMPTY_PATH, STATX_INO | STATX_MNT_ID, &self) == 0;
+    if (expected && expected->Identity &&
+        (!selfKnown || VolumeOf(self) != expected->Identity->VolumeId ||
+         static_cast<std::int64_t>(self.stx_ino) != expected->Identity->FileId))
+        throw FileSystemError::Replaced(absolutePath);
 
     char* const buffer = ReadBuffer();
     for (;;) {
@@ -182,20 +203,22 @@ void RealFileSystem::ListInto(const std::string& absolutePath, ListingSink& sink
             if (type == S_IFDIR) {
                 if (known)
                     sink.AddDirectory(name, false, VolumeOf(stx),
-                                      static_cast<std::int64_t>(stx.stx_ino));
+                                      static_cast<std::int64_t>(stx.stx_ino),
+                                      selfKnown && OnAnotherMount(stx, self));
                 else
-                    sink.AddDirectory(name, false, std::nullopt, std::nullopt);
+                    sink.AddDirectory(name, false, std::nullopt, std::nullopt, false);
                 continue;
             }
             if (type == S_IFLNK) {
                 struct statx target
                 {
                 };
-                if (::statx(directory.Get(), name, AT_NO_AUTOMOUNT, STATX_TYPE | STATX_INO,
-                            &target) == 0 &&
+                if (::statx(directory.Get(), name, AT_NO_AUTOMOUNT,
+                            STATX_TYPE | STATX_INO | STATX_MNT_ID, &target) == 0 &&
                     S_ISDIR(target.stx_mode)) {
                     sink.AddDirectory(name, true, VolumeOf(target),
-                                      static_cast<std::int64_t>(target.stx_ino));
+                                      static_cast<std::int64_t>(target.stx_ino),
+                                      selfKnown && OnAnotherMount(target, self));
                     continue;
                 }
             }

@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <atomic>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <set>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
@@ -250,6 +253,145 @@ TEST(ScanSessionDiskTest, HostileTreeIsCountedCompletely)
     EXPECT_EQ(session.Root()->FindSubdirectory("crowd")->FileCount(), 20001u);
     EXPECT_TRUE(session.Root()->FindSubdirectory(odd)->FindFile(odd)) << "names kept as bytes";
     EXPECT_TRUE(session.Root()->FindFile("fifo"));
+}
+
+// A bind mount of the same file system (same device as its parent) is a mount all the same: an
+// excluded one is left out, and so is any when the scan keeps to one file system.
+TEST(ScanSessionDiskTest, ABindMountOfTheSameFileSystemFollowsTheBoundaryRules)
+{
+    if (!ChildProcess::CanStartThreads)
+        GTEST_SKIP() << "the scan's threads cannot start in a forked child under this sanitizer";
+    TempDir dir;
+    dir.WriteFile("src/f", std::string(5000, 'f'));
+    const std::string root = dir.PathString();
+    const std::string bound = dir.MakeDir("b").string();
+    const std::string source = (dir.Path() / "src").string();
+
+    const auto report = ChildProcess::Run([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(source.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return "skip";
+        std::string text;
+        const auto listing = RealFileSystem().List(root);
+        for (const ListedDirectory& d : listing.Directories())
+            text += d.Name == "b" ? (d.IsMountPoint ? "b-mount" : "b-plain") : "";
+        const struct
+        {
+            bool cross;
+            std::vector<std::string> excluded;
+        } cases[] = {{true, {}}, {true, {bound}}, {false, {}}, {true, {root + "/src"}}};
+        for (const auto& c : cases) {
+            ScanOptions options;
+            options.CrossFilesystemBoundaries = c.cross;
+            options.ExcludedMountPaths = c.excluded;
+            ScanSession session(root, std::make_shared<RealFileSystem>(), options,
+                                VolumeIdResolver::Resolve(root));
+            ScanTestHelpers::Run(session);
+            text += session.Root()->FindSubdirectory("b") ? " b" : " -";
+            text += session.Root()->FindSubdirectory("src") ? "s" : "-";
+        }
+        return text;
+    });
+    ASSERT_TRUE(report);
+    if (*report == "skip")
+        GTEST_SKIP() << "needs root: no private mount namespace with a bind mount here";
+    // An excluded path is left out even when it is a plain folder (src, the bind's source).
+    EXPECT_EQ(*report, "b-mount bs -s -s b-");
+}
+
+// Lists through RealFileSystem, first running a change on disk when the scan reaches one path.
+class ChangingFileSystem final : public IFileSystem
+{
+public:
+    ChangingFileSystem(std::string trigger, std::function<void()> change)
+        : m_trigger(std::move(trigger)), m_change(std::move(change))
+    {}
+
+    DirectoryListing List(const std::string& path) const override { return m_real.List(path); }
+    void ListInto(const std::string& path, const std::optional<ExpectedDirectory>& expected,
+                  ListingSink& sink) const override
+    {
+        if (path == m_trigger)
+            m_change();
+        m_real.ListInto(path, expected, sink);
+    }
+
+private:
+    RealFileSystem m_real;
+    std::string m_trigger;
+    std::function<void()> m_change;
+};
+
+// A folder replaced after its parent was listed (by a link to a folder outside, by another
+// folder, or through a folder above it) is recorded as an issue and not entered.
+TEST(ScanSessionDiskTest, AFolderSwappedAfterItsParentWasListedIsNotEntered)
+{
+    namespace fs = std::filesystem;
+    const struct
+    {
+        const char* name;
+        bool follow;
+        const char* refused; // below the root
+        std::int64_t items;  // counted: a/b/inside, unless a or a/b was refused
+        std::function<void(const fs::path& root, const fs::path& outside)> swap;
+    } cases[] = {
+        {"folder for a link", false, "a", 0,
+         [](const fs::path& root, const fs::path& outside) {
+             fs::rename(root / "a", root / "a-old");
+             fs::create_directory_symlink(outside, root / "a");
+         }},
+        {"folder for another folder", false, "a", 0,
+         [](const fs::path& root, const fs::path& outside) {
+             fs::rename(root / "a", root / "a-old");
+             fs::rename(outside, root / "a");
+         }},
+        {"a folder above for a link", false, "a/b", 0,
+         [](const fs::path& root, const fs::path& outside) {
+             fs::rename(root / "a", root / "a-old");
+             fs::create_directory_symlink(outside, root / "a");
+         }},
+        {"a followed link retargeted", true, "link", 1,
+         [](const fs::path& root, const fs::path& outside) {
+             fs::remove(root / "link");
+             fs::create_directory_symlink(outside, root / "link");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.WriteFile("root/a/b/inside", "i");
+        dir.MakeSymlink("a", "root/link");
+        // Outside the root: b/secret, so that the path a/b leads into it after the swap.
+        dir.WriteFile("outside/b/secret", std::string(10000, 's'));
+        dir.WriteFile("outside/secret", std::string(10000, 's'));
+        const fs::path root = dir.Path() / "root";
+        const fs::path outside = dir.Path() / "outside";
+        const std::string refused = (root / c.refused).string();
+
+        ScanOptions options;
+        options.WorkerCount = 1;
+        options.FollowSymlinks = c.follow;
+        ScanSession session(
+            root.string(),
+            std::make_shared<ChangingFileSystem>(refused, [&] { c.swap(root, outside); }), options,
+            VolumeIdResolver::Resolve(root.string()));
+        ScanTestHelpers::Run(session);
+
+        bool refusedSeen = false;
+        for (const DirectoryNode* node : ScanTestHelpers::Nodes(*session.Root())) {
+            EXPECT_EQ(node->FindFile("secret"), std::nullopt) << node->FullPath();
+            if (node->FullPath() != refused)
+                continue;
+            refusedSeen = true;
+            EXPECT_EQ(node->State(), ScanState::Error);
+            ASSERT_NE(node->Issues(), nullptr);
+            EXPECT_EQ(node->Issues()->Items(),
+                      (std::vector{ScanIssue{refused, ScanIssueKind::IoError}}));
+        }
+        EXPECT_TRUE(refusedSeen);
+        EXPECT_EQ(session.Root()->TotalItems(), c.items);
+    }
 }
 
 TEST(ScanSessionDiskTest, EntriesComingAndGoingDuringTheScanDoNoHarm)

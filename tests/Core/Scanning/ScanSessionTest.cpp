@@ -156,8 +156,10 @@ TEST(ScanSessionTest, BoundaryRulesDecideWhichOtherVolumesAreEntered)
         {"excluded exactly", true, {"/r/m"}, 2, false},
         {"excluded with a trailing slash", true, {"/r/m/"}, 2, true},
         {"excluded in other case", true, {"/R/M"}, 2, true},
-        {"excluded but same volume", true, {"/r/m"}, Volume, true},
-        {"excluded but volume unknown", false, {"/r/m"}, std::nullopt, true},
+        // An excluded path is left out wherever it lies (a bind mount of the same disk).
+        {"excluded on the same volume", true, {"/r/m"}, Volume, false},
+        {"excluded, volume unknown", true, {"/r/m"}, std::nullopt, false},
+        {"volume unknown", false, {}, std::nullopt, true},
     };
     for (const auto& c : cases) {
         auto fs = std::make_shared<FakeFileSystem>();
@@ -272,11 +274,12 @@ public:
     }
 
     DirectoryListing List(const std::string&) const override { return {}; }
-    void ListInto(const std::string& path, ListingSink& sink) const override
+    void ListInto(const std::string& path, const std::optional<ExpectedDirectory>&,
+                  ListingSink& sink) const override
     {
         if (path == "/r") {
-            sink.AddDirectory("bad", false, Volume, std::nullopt);
-            sink.AddDirectory("good", false, Volume, std::nullopt);
+            sink.AddDirectory("bad", false, Volume, std::nullopt, false);
+            sink.AddDirectory("good", false, Volume, std::nullopt, false);
         } else if (path == "/r/bad") {
             for (int i = 0; i < 3000; ++i)
                 sink.AddFile("bad-" + LongName(i), 4096, std::nullopt, 0);

@@ -116,6 +116,37 @@ TEST(RealFileSystemWindowsTest, FailsForWhatIsNoDirectoryAndReachesLongPaths)
     EXPECT_EQ(listing.Files()[0].Name, "leaf.txt");
 }
 
+// A folder listed as it was seen in its parent; one replaced by another folder since is refused.
+TEST(RealFileSystemWindowsTest, RefusesAFolderSwappedAfterItsParentWasListed)
+{
+    const TempDir dir;
+    dir.WriteFile("a/inside", "i");
+    dir.WriteFile("other/secret", "s");
+    const RealFileSystem fs;
+    const DirectoryListing parent = fs.List(dir.PathString());
+    const auto a = std::find_if(parent.Directories().begin(), parent.Directories().end(),
+                                [](const ListedDirectory& d) { return d.Name == "a"; });
+    ASSERT_NE(a, parent.Directories().end());
+    ASSERT_TRUE(a->VolumeId && a->FileId);
+    const ExpectedDirectory expected{DirectoryIdentity{*a->VolumeId, *a->FileId}, false};
+    const std::string path = Utf8(dir.Path() / "a");
+
+    ListingBuilder same;
+    fs.ListInto(path, expected, same);
+    EXPECT_EQ(same.Take().Files().size(), 1u);
+
+    std::filesystem::rename(dir.Path() / "a", dir.Path() / "a-old");
+    std::filesystem::rename(dir.Path() / "other", dir.Path() / "a");
+    ListingBuilder swapped;
+    try {
+        fs.ListInto(path, expected, swapped);
+        ADD_FAILURE() << "listed the folder put in its place";
+    } catch (const FileSystemError& error) {
+        EXPECT_EQ(error.ErrorKind(), FileSystemError::Kind::IoError) << error.what();
+    }
+    EXPECT_TRUE(swapped.Take().Files().empty());
+}
+
 TEST(RealFileSystemWindowsTest, ScansAFolderToItsTotals)
 {
     const TempDir dir;
