@@ -20,8 +20,17 @@ public:
     // The real (non-pseudo) file systems mounted strictly below the root, sorted by Path.
     virtual std::vector<MountInfo> EnumerateUnder(const std::string& rootPath) const = 0;
 
+    // The mounts of EnumerateUnder as the mount table alone tells them, no file system asked
+    // (SizeBytes 0, FreeBytes absent), so a dead network mount cannot hold it up. Empty where the
+    // platform cannot tell its mounts without asking them.
+    virtual std::vector<MountInfo> EnumerateUnderUnsized(const std::string& rootPath) const
+    {
+        (void)rootPath;
+        return {};
+    }
+
     // The mount points of pseudo file systems strictly below the root, which a scan leaves out
-    // without asking; in table order.
+    // without asking; in table order. Needs the mount table only, never a file system.
     virtual std::vector<std::string>
     EnumerateAutoExcludedUnder(const std::string& rootPath) const = 0;
 

@@ -116,6 +116,7 @@ void SelectMountsDialog::Configure(const std::vector<core::MountInfo>& mounts)
         layout->addLayout(Padded(meta, {MetaGap, 0, 0, 0}), index, 2, Qt::AlignVCenter);
         ++index;
     }
+    MountSelectionRowViewModel::LinkNested(m_rows);
     layout->setRowStretch(index, 1);
     m_cancelButton->setFocus();
 }

@@ -66,6 +66,10 @@ struct MainWindowPlatform
     // How long the mount and disk enumeration (with the volume id and the drive statistics) may
     // take before it counts as failed; a call stuck on a dead network mount is abandoned.
     std::chrono::milliseconds EnumerationDeadline = std::chrono::seconds(3);
+    // How long reading the mount table alone (the pseudo file systems to leave out, the mounts
+    // without their sizes) may take; it runs apart from the rest, so a stuck file system never
+    // costs the automatic exclusions.
+    std::chrono::milliseconds MountTableDeadline = std::chrono::seconds(3);
     // The 33 ms refresh timer; tests call TickRefresh themselves.
     bool StartRefreshTimer = true;
 };

@@ -27,14 +27,43 @@
 namespace harkel::ui {
 namespace {
 
-// What OpenAsync learns about a folder on the thread pool before it sets a scan up.
+// What the mount table alone tells OpenAsync about a folder: quick, as no file system is asked.
+struct MountTableProbe
+{
+    std::vector<std::string> AutoExcluded;
+    std::vector<core::MountInfo> UnsizedMounts; // real file systems below, without their sizes
+};
+
+// What OpenAsync learns about a folder by asking the file systems, which a dead network mount
+// can hold up.
 struct FolderProbe
 {
+    bool Answered = false;               // false: out of time
     std::vector<core::MountInfo> Mounts; // real file systems below, to ask about
-    std::vector<std::string> AutoExcluded;
     std::optional<std::int64_t> VolumeId;
     std::optional<DriveStats> Stats;
 };
+
+// The mounts worth asking about: those the scan can reach. A mount at or below an excluded path
+// is never reached, and of a mount point mounted over several times only the last mount shows.
+std::vector<core::MountInfo> ReachableMounts(std::vector<core::MountInfo> mounts,
+                                             const std::vector<std::string>& excluded)
+{
+    std::vector<core::MountInfo> reachable;
+    for (core::MountInfo& mount : mounts) {
+        if (std::any_of(excluded.begin(), excluded.end(), [&](const std::string& top) {
+                return MainWindowViewModel::IsInsideScanRoot(mount.Path, top);
+            }))
+            continue;
+        // The list is sorted by path, keeping table order among equals: a later line is the
+        // mount on top.
+        if (!reachable.empty() && reachable.back().Path == mount.Path)
+            reachable.back() = std::move(mount);
+        else
+            reachable.push_back(std::move(mount));
+    }
+    return reachable;
+}
 
 // Enumeration threads still running, the abandoned ones included. Never destroyed (trivially
 // destructible), so a thread that comes back late touches live memory.
@@ -187,49 +216,70 @@ QCoro::Task<> MainWindowViewModel::OpenAsync(std::string path,
 
     // The mounts, the volume id and the statistics each touch the file system, which can hang
     // on a dead network mount: all on a thread of their own, for a bounded time. A failure
-    // leaves its part empty. A plan's synthetic tree has nothing to do with this machine's
-    // mount table.
+    // leaves its part empty. The mount table alone (the pseudo file systems, the mounts without
+    // their sizes) is read apart, so a stuck file system costs the sizes only. A plan's
+    // synthetic tree has nothing to do with this machine's mount table.
     const bool synthetic = dynamic_cast<const core::PlanFileSystem*>(fileSystem.get()) != nullptr;
-    std::function<FolderProbe()> probeFolder =
-        [path, synthetic, askMounts = m_dialogs != nullptr, readStats = !driveStats,
-         createEnumerator = m_platform.CreateMountEnumerator,
-         resolveVolumeId = m_platform.ResolveVolumeId, getDriveStats = m_platform.GetDriveStats] {
-            FolderProbe probe;
+    // Without crossing file systems the scan enters no mount: nothing to ask about.
+    const bool askMounts = m_dialogs != nullptr && m_config.CrossFilesystemBoundaries;
+    std::function<MountTableProbe()> readTable =
+        [path, synthetic, askMounts, createEnumerator = m_platform.CreateMountEnumerator] {
+            MountTableProbe table;
+            if (synthetic)
+                return table;
             try {
-                if (!synthetic) {
-                    const std::unique_ptr<core::IMountEnumerator> mounts = createEnumerator();
-                    if (askMounts)
-                        probe.Mounts = mounts->EnumerateUnder(path);
-                    probe.AutoExcluded = mounts->EnumerateAutoExcludedUnder(path);
-                }
+                const std::unique_ptr<core::IMountEnumerator> mounts = createEnumerator();
+                table.AutoExcluded = mounts->EnumerateAutoExcludedUnder(path);
+                if (askMounts)
+                    table.UnsizedMounts = mounts->EnumerateUnderUnsized(path);
             } catch (...) {
-                probe.Mounts.clear();
-                probe.AutoExcluded.clear();
+                return MountTableProbe{};
             }
-            try {
-                probe.VolumeId = resolveVolumeId(path);
-            } catch (...) {
-            }
-            if (readStats) {
-                try {
-                    probe.Stats = getDriveStats(path);
-                } catch (...) {
-                }
-            }
-            return probe;
+            return table;
         };
-    // Out of time: the empty lists and no statistics, as for a failure.
+    std::function<FolderProbe()> probeFolder = [path, synthetic, askMounts, readStats = !driveStats,
+                                                createEnumerator = m_platform.CreateMountEnumerator,
+                                                resolveVolumeId = m_platform.ResolveVolumeId,
+                                                getDriveStats = m_platform.GetDriveStats] {
+        FolderProbe probe;
+        probe.Answered = true;
+        try {
+            if (!synthetic && askMounts)
+                probe.Mounts = createEnumerator()->EnumerateUnder(path);
+        } catch (...) {
+            probe.Mounts.clear();
+        }
+        try {
+            probe.VolumeId = resolveVolumeId(path);
+        } catch (...) {
+        }
+        if (readStats) {
+            try {
+                probe.Stats = getDriveStats(path);
+            } catch (...) {
+            }
+        }
+        return probe;
+    };
+    // Both start at once. Out of time: empty lists and no statistics, as for a failure.
+    QCoro::Task<MountTableProbe> reading =
+        RunWithDeadline(std::move(readTable), m_platform.MountTableDeadline, MountTableProbe{});
     QCoro::Task<FolderProbe> probing =
         RunWithDeadline(std::move(probeFolder), m_platform.EnumerationDeadline, FolderProbe{});
+    MountTableProbe table = co_await reading;
     FolderProbe probe = co_await probing;
     if (!self)
         co_return;
 
-    std::vector<std::string> exclusions = std::move(probe.AutoExcluded);
-    if (m_dialogs && !probe.Mounts.empty()) {
+    std::vector<std::string> exclusions = std::move(table.AutoExcluded);
+    // Sizes that did not come in time: the table's mounts are asked about without them (a
+    // network mount, the likely culprit, starts unchecked).
+    std::vector<core::MountInfo> offered = ReachableMounts(
+        probe.Answered ? std::move(probe.Mounts) : std::move(table.UnsizedMounts), exclusions);
+    if (askMounts && !offered.empty()) {
         const std::shared_ptr<IDialogService> dialogs = m_dialogs;
         QCoro::Task<std::optional<std::vector<std::string>>> asking =
-            dialogs->SelectMountsAsync(std::move(probe.Mounts));
+            dialogs->SelectMountsAsync(std::move(offered));
         const std::optional<std::vector<std::string>> unchecked = co_await asking;
         // Cancelled: the previous scan stays stopped and shown.
         if (!self || !unchecked)

@@ -36,4 +36,31 @@ QString MountSelectionRowViewModel::MetaLabel() const
            QStringLiteral(", ") + DisplayFormat::Bytes(m_mount.SizeBytes) + QLatin1Char(']');
 }
 
+void MountSelectionRowViewModel::LinkNested(const std::vector<MountSelectionRowViewModel*>& rows)
+{
+    const auto inside = [](const std::string& path, const std::string& outer) {
+        return path.size() > outer.size() && path.starts_with(outer) &&
+               (outer.ends_with('/') || path[outer.size()] == '/');
+    };
+    for (MountSelectionRowViewModel* outer : rows) {
+        for (MountSelectionRowViewModel* inner : rows) {
+            if (!inside(inner->Mount().Path, outer->Mount().Path))
+                continue;
+            const QString checked = QStringLiteral("IsChecked");
+            connect(outer, &ViewModelBase::PropertyChanged, inner,
+                    [outer, inner, checked](const QString& name) {
+                        if (name == checked && !outer->IsChecked())
+                            inner->SetIsChecked(false);
+                    });
+            connect(inner, &ViewModelBase::PropertyChanged, outer,
+                    [outer, inner, checked](const QString& name) {
+                        if (name == checked && inner->IsChecked())
+                            outer->SetIsChecked(true);
+                    });
+            if (!outer->IsChecked())
+                inner->SetIsChecked(false);
+        }
+    }
+}
+
 } // namespace harkel::ui

@@ -4,6 +4,7 @@
 #include "UI/ViewModels/ViewModelBase.h"
 
 #include <optional>
+#include <vector>
 
 namespace harkel::ui {
 
@@ -29,6 +30,12 @@ public:
     bool HasLabel() const;
     // "[ext4, 2.0 GB]": the file-system type and the size.
     QString MetaLabel() const;
+
+    // Keeps the rows of one dialog from offering a choice the scan would ignore: a mount inside
+    // another is reached only through it, so unchecking a row unchecks the rows inside it and
+    // checking a row checks the rows it lies in, from now on and at once (a row inside an
+    // unchecked one starts unchecked). The rows must outlive the links (same parent).
+    static void LinkNested(const std::vector<MountSelectionRowViewModel*>& rows);
 
 private:
     core::MountInfo m_mount;

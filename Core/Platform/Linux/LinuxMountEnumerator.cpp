@@ -7,24 +7,31 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/statvfs.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace harkel::core {
 
 namespace {
 
-MountInfo ToMountInfo(const ParsedEntry& entry, MediaKind media)
+MountInfo ToUnsizedMountInfo(const ParsedEntry& entry, MediaKind media)
 {
-    const auto [size, free] = LinuxMountEnumerator::TryStatVfs(entry.MountPoint);
     return MountInfo{
         .Path = entry.MountPoint,
         .FilesystemType = entry.FilesystemType,
-        .SizeBytes = size,
+        .SizeBytes = 0,
         .IsNetworkMount = MountInfo::NetworkFilesystemTypes().Contains(entry.FilesystemType),
         .Label = std::nullopt,
-        .FreeBytes = free,
+        .FreeBytes = std::nullopt,
         .Media = media,
     };
+}
+
+MountInfo ToMountInfo(const ParsedEntry& entry, MediaKind media)
+{
+    MountInfo mount = ToUnsizedMountInfo(entry, media);
+    std::tie(mount.SizeBytes, mount.FreeBytes) = LinuxMountEnumerator::TryStatVfs(entry.MountPoint);
+    return mount;
 }
 
 void SortByPath(std::vector<MountInfo>& mounts)
@@ -41,12 +48,21 @@ LinuxMountEnumerator::LinuxMountEnumerator(std::string mountTablePath)
 
 std::vector<MountInfo> LinuxMountEnumerator::EnumerateUnder(const std::string& rootPath) const
 {
+    std::vector<MountInfo> mounts = EnumerateUnderUnsized(rootPath);
+    for (MountInfo& mount : mounts)
+        std::tie(mount.SizeBytes, mount.FreeBytes) = TryStatVfs(mount.Path);
+    return mounts;
+}
+
+std::vector<MountInfo>
+LinuxMountEnumerator::EnumerateUnderUnsized(const std::string& rootPath) const
+{
     const auto table = ReadSysFile(m_mountTablePath);
     if (!table)
         return {};
     std::vector<MountInfo> mounts;
     for (const ParsedEntry& entry : LinuxMountParser::Parse(*table, rootPath))
-        mounts.push_back(ToMountInfo(entry, MediaKind::Unknown));
+        mounts.push_back(ToUnsizedMountInfo(entry, MediaKind::Unknown));
     SortByPath(mounts);
     return mounts;
 }

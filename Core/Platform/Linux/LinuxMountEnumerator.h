@@ -21,6 +21,7 @@ public:
     explicit LinuxMountEnumerator(std::string mountTablePath);
 
     std::vector<MountInfo> EnumerateUnder(const std::string& rootPath) const override;
+    std::vector<MountInfo> EnumerateUnderUnsized(const std::string& rootPath) const override;
     std::vector<std::string> EnumerateAutoExcludedUnder(const std::string& rootPath) const override;
     std::vector<MountInfo> EnumerateAll() const override;
 

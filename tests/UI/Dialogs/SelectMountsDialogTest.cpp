@@ -134,5 +134,21 @@ TEST(SelectMountsDialogTest, CheckBoxesAndRowsStayInStep)
     EXPECT_TRUE(dialog.isVisible());
 }
 
+// A mount inside a network mount is reached only through it: it starts unchecked with it, and
+// checking it checks the network mount too.
+TEST(SelectMountsDialogTest, AMountInsideAnotherFollowsIt)
+{
+    SelectMountsDialog dialog;
+    dialog.Configure({test::SampleMount("/data/nas", true), test::SampleMount("/data/nas/usb")});
+    dialog.show();
+    QCheckBox* nas = Check(dialog, QStringLiteral("/data/nas"));
+    QCheckBox* usb = Check(dialog, QStringLiteral("/data/nas/usb"));
+    EXPECT_FALSE(usb->isChecked());
+    QTest::mouseClick(usb, Qt::LeftButton, {}, QPoint(4, usb->height() / 2));
+    EXPECT_TRUE(nas->isChecked());
+    QTest::mouseClick(nas, Qt::LeftButton, {}, QPoint(4, nas->height() / 2));
+    EXPECT_FALSE(usb->isChecked());
+}
+
 } // namespace
 } // namespace harkel::ui

@@ -80,6 +80,31 @@ TEST_F(MainWindowViewModelTest, MountsBelowAreAskedAboutAndPseudoFileSystemsLeft
     EXPECT_EQ(vm->RootNode()->TotalBytes(), 1350); // /data/mnt entered, the others not
 }
 
+// The dialog offers only choices the scan will keep: no mount below a pseudo file system left
+// out anyway, one row per mount point (the mount on top), and none at all when the scan keeps to
+// one file system.
+TEST_F(MainWindowViewModelTest, OnlyMountsTheScanCanEnterAreAskedAbout)
+{
+    core::MountInfo over = Mount("/data/mnt");
+    over.FilesystemType = "xfs"; // mounted over the ext4 one
+    mounts->Set({.Under = {Mount("/data/mnt"), over, Mount("/data/proc/fs"), Mount("/data/procs")},
+                 .AutoExcluded = {"/data/proc"}});
+    dialogs->SelectMountsAnswer = std::vector<std::string>{};
+    Make();
+    Open();
+    ASSERT_EQ(dialogs->MountSelections.size(), 1u);
+    EXPECT_EQ(dialogs->MountSelections[0], (std::vector{over, Mount("/data/procs")}));
+
+    UserConfig oneFileSystem;
+    oneFileSystem.CrossFilesystemBoundaries = false;
+    Make(oneFileSystem);
+    Open();
+    EXPECT_EQ(dialogs->MountSelections.size(), 1u);
+    EXPECT_EQ(vm->CurrentSession()->Options().ExcludedMountPaths,
+              std::vector<std::string>{"/data/proc"});
+    EXPECT_EQ(vm->RootNode()->TotalBytes(), 350); // neither mnt nor proc
+}
+
 TEST_F(MainWindowViewModelTest, CancellingTheMountChoiceLeavesThePreviousScanStopped)
 {
     Make();
@@ -413,8 +438,9 @@ TEST_F(MainWindowViewModelTest, DestroyingTheViewModelDuringAScanIsSafe)
     EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
 }
 
-// A mount table or disk list that does not answer (a dead network mount) counts as failed
-// after the deadline, and holds no thread of the pool meanwhile.
+// A mount enumeration or disk list that does not answer (statvfs on a dead network mount)
+// counts as failed after the deadline, and holds no thread of the pool meanwhile; what the mount
+// table alone tells is read apart and still applies.
 TEST_F(MainWindowViewModelTest, AStuckEnumerationIsAbandonedAtTheDeadline)
 {
     class StuckMounts final : public core::IMountEnumerator
@@ -425,6 +451,10 @@ TEST_F(MainWindowViewModelTest, AStuckEnumerationIsAbandonedAtTheDeadline)
         {
             m_gate->Pass();
             return {Mount("/data/mnt")};
+        }
+        std::vector<core::MountInfo> EnumerateUnderUnsized(const std::string&) const override
+        {
+            return {Mount("/data/mnt"), Mount("/data/net", true)};
         }
         std::vector<std::string> EnumerateAutoExcludedUnder(const std::string&) const override
         {
@@ -443,6 +473,7 @@ TEST_F(MainWindowViewModelTest, AStuckEnumerationIsAbandonedAtTheDeadline)
     MainWindowPlatform platform = Platform();
     platform.CreateMountEnumerator = [stuck] { return std::make_unique<StuckMounts>(stuck); };
     platform.EnumerationDeadline = std::chrono::milliseconds(200);
+    platform.MountTableDeadline = std::chrono::minutes(1); // answers at once
     vm = std::make_unique<MainWindowViewModel>(MainWindowViewModel::Services{
         .Config = UserConfig{}, .Dialogs = dialogs, .Platform = platform});
     // The abandoned threads come back once released, before the fixture goes.
@@ -460,10 +491,16 @@ TEST_F(MainWindowViewModelTest, AStuckEnumerationIsAbandonedAtTheDeadline)
     QCoro::Task<> opening = vm->OpenAsync("/data", fs);
     stuck->WaitArrived();
     EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    dialogs->SelectMountsAnswer = std::vector<std::string>{"/data/net"};
     test::WaitFor(std::move(opening));
-    EXPECT_TRUE(dialogs->MountSelections.empty());
-    EXPECT_TRUE(vm->CurrentSession()->Options().ExcludedMountPaths.empty());
-    EXPECT_EQ(vm->RootNode()->TotalBytes(), 1357);
+    // The mount table alone still tells the pseudo file systems to leave out and the mounts to
+    // ask about, without their sizes.
+    ASSERT_EQ(dialogs->MountSelections.size(), 1u);
+    EXPECT_EQ(dialogs->MountSelections[0],
+              (std::vector{Mount("/data/mnt"), Mount("/data/net", true)}));
+    EXPECT_EQ(vm->CurrentSession()->Options().ExcludedMountPaths,
+              (std::vector<std::string>{"/data/proc", "/data/net"}));
+    EXPECT_EQ(vm->RootNode()->TotalBytes(), 1350);
 
     test::WaitFor(vm->OpenDiskAsync());
     EXPECT_EQ(dialogs->Errors.size(), 1u);
