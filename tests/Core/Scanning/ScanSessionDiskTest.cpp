@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -135,32 +134,50 @@ TEST(ScanSessionDiskTest, UnreadableDirectoriesAreReportedAsPermissionDenied)
                            std::to_string(Allocated(open)) + " | root=Error count=1 denied");
 }
 
-TEST(ScanSessionDiskTest, FileSystemMountedBelowTheRootFollowsTheBoundaryRules)
+// m: another file system (a tmpfs); b: a bind mount of src, on the device of its parent, a mount
+// all the same. Each is left out when excluded (by its exact path) or when the scan keeps to one
+// file system; an excluded path is left out even when it is a plain folder.
+TEST(ScanSessionDiskTest, MountsBelowTheRootFollowTheBoundaryRules)
 {
     TempDir dir;
     const auto mountPoint = dir.MakeDir("m");
     dir.WriteFile("top", "t");
+    dir.WriteFile("src/f", std::string(5000, 'f'));
     const std::string root = dir.PathString();
     const std::string mount = mountPoint.string();
+    const std::string bound = dir.MakeDir("b").string();
+    const std::string source = (dir.Path() / "src").string();
 
     const auto report = ChildProcess::Run([&]() -> std::string {
-        if (!ChildProcess::MountTmpfsPrivately(mount))
+        if (!ChildProcess::MountTmpfsPrivately(mount) ||
+            ::mount(source.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) != 0)
             return "skip";
         if (::close(::open((mount + "/inside").c_str(), O_WRONLY | O_CREAT, 0644)) != 0)
             return "cannot write to the mount";
-        std::string text;
-        const auto listing = RealFileSystem().List(root);
-        const auto m = std::find_if(listing.Directories().begin(), listing.Directories().end(),
-                                    [](const ListedDirectory& d) { return d.Name == "m"; });
-        text += m != listing.Directories().end() && m->VolumeId != VolumeIdResolver::Resolve(root)
-                    ? "own-volume"
-                    : "same-volume";
+        std::string m = "m:none";
+        std::string b = " b:none";
+        const DirectoryListing listing = RealFileSystem().List(root);
+        for (const ListedDirectory& d : listing.Directories()) {
+            if (d.Name == "m")
+                m = d.VolumeId != VolumeIdResolver::Resolve(root) ? "m:own-volume" : "m:same";
+            if (d.Name == "b")
+                b = d.VolumeId == VolumeIdResolver::Resolve(root) && d.IsMountPoint
+                        ? " b:mount-on-same-volume"
+                        : " b:other";
+        }
+        std::string text = m + b;
         const struct
         {
             bool cross;
             std::vector<std::string> excluded;
         } cases[] = {
-            {true, {}}, {false, {}}, {true, {mount}}, {true, {mount + "/"}}, {true, {root + "/M"}},
+            {true, {}},
+            {false, {}},
+            {true, {mount}},
+            {true, {mount + "/"}},
+            {true, {root + "/M"}},
+            {true, {bound}},
+            {true, {root + "/src"}},
         };
         for (const auto& c : cases) {
             ScanOptions options;
@@ -169,14 +186,16 @@ TEST(ScanSessionDiskTest, FileSystemMountedBelowTheRootFollowsTheBoundaryRules)
             ScanSession session(root, std::make_shared<RealFileSystem>(), options,
                                 VolumeIdResolver::Resolve(root));
             ScanTestHelpers::Run(session);
-            text += session.Root()->FindSubdirectory("m") ? " in" : " out";
+            text += ' ';
+            for (const char* name : {"m", "b", "src"})
+                text += session.Root()->FindSubdirectory(name) ? name[0] : '-';
         }
         return text;
     });
     ASSERT_TRUE(report);
     if (*report == "skip")
-        GTEST_SKIP() << "this machine allows no private mount namespace with a tmpfs";
-    EXPECT_EQ(*report, "own-volume in out out in in");
+        GTEST_SKIP() << "needs root: this machine allows no private mount namespace with mounts";
+    EXPECT_EQ(*report, "m:own-volume b:mount-on-same-volume mbs --s -bs mbs mbs m-s mb-");
 }
 
 TEST(ScanSessionDiskTest, HostileTreeIsCountedCompletely)
@@ -253,51 +272,6 @@ TEST(ScanSessionDiskTest, HostileTreeIsCountedCompletely)
     EXPECT_EQ(session.Root()->FindSubdirectory("crowd")->FileCount(), 20001u);
     EXPECT_TRUE(session.Root()->FindSubdirectory(odd)->FindFile(odd)) << "names kept as bytes";
     EXPECT_TRUE(session.Root()->FindFile("fifo"));
-}
-
-// A bind mount of the same file system (same device as its parent) is a mount all the same: an
-// excluded one is left out, and so is any when the scan keeps to one file system.
-TEST(ScanSessionDiskTest, ABindMountOfTheSameFileSystemFollowsTheBoundaryRules)
-{
-    if (!ChildProcess::CanStartThreads)
-        GTEST_SKIP() << "the scan's threads cannot start in a forked child under this sanitizer";
-    TempDir dir;
-    dir.WriteFile("src/f", std::string(5000, 'f'));
-    const std::string root = dir.PathString();
-    const std::string bound = dir.MakeDir("b").string();
-    const std::string source = (dir.Path() / "src").string();
-
-    const auto report = ChildProcess::Run([&]() -> std::string {
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount(source.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) != 0)
-            return "skip";
-        std::string text;
-        const auto listing = RealFileSystem().List(root);
-        for (const ListedDirectory& d : listing.Directories())
-            text += d.Name == "b" ? (d.IsMountPoint ? "b-mount" : "b-plain") : "";
-        const struct
-        {
-            bool cross;
-            std::vector<std::string> excluded;
-        } cases[] = {{true, {}}, {true, {bound}}, {false, {}}, {true, {root + "/src"}}};
-        for (const auto& c : cases) {
-            ScanOptions options;
-            options.CrossFilesystemBoundaries = c.cross;
-            options.ExcludedMountPaths = c.excluded;
-            ScanSession session(root, std::make_shared<RealFileSystem>(), options,
-                                VolumeIdResolver::Resolve(root));
-            ScanTestHelpers::Run(session);
-            text += session.Root()->FindSubdirectory("b") ? " b" : " -";
-            text += session.Root()->FindSubdirectory("src") ? "s" : "-";
-        }
-        return text;
-    });
-    ASSERT_TRUE(report);
-    if (*report == "skip")
-        GTEST_SKIP() << "needs root: no private mount namespace with a bind mount here";
-    // An excluded path is left out even when it is a plain folder (src, the bind's source).
-    EXPECT_EQ(*report, "b-mount bs -s -s b-");
 }
 
 // Lists through RealFileSystem, first running a change on disk when the scan reaches one path.
