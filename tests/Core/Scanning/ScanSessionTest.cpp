@@ -414,11 +414,21 @@ TEST(ScanSessionTest, StopWhileQueuedLeavesQueuedDirectoriesPending)
     ReportLog log;
     log.Watch(session);
     std::stop_source stop;
+    // A stop from this thread could meet a periodic report under way, which lands after it; so
+    // the stop comes from within a report, after the log took it, while the worker is held.
+    std::atomic<bool> held{false};
+    std::promise<std::size_t> stopped;
+    session.ProgressChanged.Subscribe([&](const ScanProgress&) {
+        if (held.load() && !stop.stop_requested()) {
+            stop.request_stop();
+            stopped.set_value(log.Reports().size());
+        }
+    });
     auto running = session.RunAsync(stop.get_token());
 
     gate.WaitArrived();
-    stop.request_stop();
-    const std::size_t reportsAtStop = log.Reports().size();
+    held.store(true);
+    const std::size_t reportsAtStop = stopped.get_future().get();
     // Fifty report intervals for a periodic report to slip in, were the stop not to end them.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     gate.Open();
