@@ -42,14 +42,14 @@ std::size_t NameHash(std::string_view name)
 constexpr std::size_t PairwiseLimit = 8;
 
 // Spots repeated names in one batch: open addressing over positions in the batch, sized to a
-// power of two at least twice the names it will hold, in a table each thread keeps for the next
+// power of two at least twice the names it will hold, in the table the cursor keeps for the next
 // batch (unless it is large). The names must stay in place while the index is used; one index at
-// a time per thread.
+// a time per cursor.
 template <typename NameAt> class NameIndex
 {
 public:
-    NameIndex(std::size_t capacity, NameAt nameAt)
-        : m_slots(capacity <= KeptCapacity ? ThreadSlots() : m_ownSlots),
+    NameIndex(std::size_t capacity, TreeArena::Cursor& cursor, NameAt nameAt)
+        : m_slots(capacity <= KeptCapacity ? cursor.IndexSlots() : m_ownSlots),
           m_nameAt(std::move(nameAt))
     {
         m_slots.assign(std::bit_ceil(std::max<std::size_t>(8, capacity * 2)), Empty);
@@ -73,12 +73,6 @@ public:
 private:
     static constexpr std::uint32_t Empty = UINT32_MAX;
     static constexpr std::size_t KeptCapacity = 16384;
-
-    static std::vector<std::uint32_t>& ThreadSlots()
-    {
-        thread_local std::vector<std::uint32_t> slots;
-        return slots;
-    }
 
     std::vector<std::uint32_t> m_ownSlots;
     std::vector<std::uint32_t>& m_slots;
@@ -390,7 +384,7 @@ std::size_t DirectoryNode::MergeLocked(StoredFile* files, std::size_t count,
             }
         }
     } else {
-        NameIndex index(existing + count, [&](std::uint32_t at) -> std::string_view {
+        NameIndex index(existing + count, cursor, [&](std::uint32_t at) -> std::string_view {
             return at < existing ? m_files[at].Name() : files[at - existing].Name();
         });
         for (std::size_t i = 0; i < existing; ++i)
@@ -491,9 +485,10 @@ void DirectoryNode::GetOrAddSubdirectories(std::span<const std::string_view> nam
     // Node names never move, so the index can point into the children as they are made; the name
     // being looked up stands at the next position until its node is made.
     std::string_view candidate;
-    NameIndex index(m_children.size() + names.size(), [&](std::uint32_t at) -> std::string_view {
-        return at < m_children.size() ? std::string_view(m_children[at]->m_name) : candidate;
-    });
+    NameIndex index(
+        m_children.size() + names.size(), *cursor, [&](std::uint32_t at) -> std::string_view {
+            return at < m_children.size() ? std::string_view(m_children[at]->m_name) : candidate;
+        });
     for (std::size_t i = 0; i < m_children.size(); ++i)
         index.FindOrInsert(m_children[i]->m_name, static_cast<std::uint32_t>(i));
     for (const std::string_view name : names) {

@@ -51,6 +51,10 @@ public:
         // at Bottom() there; returns where they now start.
         std::byte* Renew(std::size_t minimum, std::size_t keep, std::size_t align = 8);
 
+        // A table the cursor's user keeps from batch to batch to index names in; kept here, not
+        // thread_local, since MinGW frees a thread_local's storage before its destructor runs.
+        std::vector<std::uint32_t>& IndexSlots() { return m_indexSlots; }
+
     private:
         static std::byte* AlignUp(std::byte* at, std::size_t align)
         {
@@ -61,6 +65,7 @@ public:
         TreeArena* m_arena;
         std::byte* m_low = nullptr;
         std::byte* m_high = nullptr;
+        std::vector<std::uint32_t> m_indexSlots;
     };
 
     TreeArena() : m_shared(*this) {}

@@ -6,8 +6,19 @@
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace harkel::core {
+
+struct ScanWorker::Scratch
+{
+    std::vector<std::pair<std::size_t, std::int64_t>> Linked; // files with 2+ links: position, id
+    std::vector<ListedDirectory> Directories;
+    std::vector<std::string_view> Names; // point into Directories
+    std::vector<WorkItem> Children;
+    std::vector<DirectoryNode*> Nodes;
+};
+
 namespace {
 
 std::string JoinPath(const std::string& parent, const std::string& name)
@@ -23,16 +34,17 @@ std::string JoinPath(const std::string& parent, const std::string& name)
 
 // Lists straight into the tree: file records are written where the node will keep them (the
 // bottom of this worker's arena block, growing in place, with long names at its top), so a
-// listing makes no copy of its files. Subdirectories and the hard-link candidates go to vectors
-// the thread keeps from listing to listing.
+// listing makes no copy of its files. Subdirectories and the hard-link candidates go to the
+// thread's scratch vectors.
 class NodeListingSink final : public ListingSink
 {
 public:
-    explicit NodeListingSink(TreeArena::Cursor& cursor)
-        : m_cursor(cursor), m_files(reinterpret_cast<StoredFile*>(cursor.Bottom()))
+    NodeListingSink(TreeArena::Cursor& cursor, ScanWorker::Scratch& scratch)
+        : m_cursor(cursor), m_scratch(scratch),
+          m_files(reinterpret_cast<StoredFile*>(cursor.Bottom()))
     {
-        Directories().clear();
-        Linked().clear();
+        m_scratch.Directories.clear();
+        m_scratch.Linked.clear();
     }
 
     void AddFile(std::string_view name, std::int64_t sizeBytes, std::optional<std::int64_t> fileId,
@@ -50,14 +62,14 @@ public:
         }
         new (m_files + m_count) StoredFile(name, sizeBytes, lastModified);
         if (fileId)
-            Linked().push_back({m_count, *fileId});
+            m_scratch.Linked.push_back({m_count, *fileId});
         ++m_count;
     }
 
     void AddDirectory(std::string_view name, bool isSymlink, std::optional<std::int64_t> volumeId,
                       std::optional<std::int64_t> fileId, bool isMountPoint) override
     {
-        Directories().push_back(
+        m_scratch.Directories.push_back(
             ListedDirectory{std::string(name), isSymlink, volumeId, fileId, isMountPoint});
     }
 
@@ -68,20 +80,9 @@ public:
         return {m_files, m_count};
     }
 
-    // Files with two or more links, by position, with their file ids.
-    static std::vector<std::pair<std::size_t, std::int64_t>>& Linked()
-    {
-        thread_local std::vector<std::pair<std::size_t, std::int64_t>> linked;
-        return linked;
-    }
-    static std::vector<ListedDirectory>& Directories()
-    {
-        thread_local std::vector<ListedDirectory> directories;
-        return directories;
-    }
-
 private:
     TreeArena::Cursor& m_cursor;
+    ScanWorker::Scratch& m_scratch;
     StoredFile* m_files;
     std::size_t m_count = 0;
 };
@@ -91,6 +92,7 @@ private:
 void ScanWorker::Run(std::stop_token token)
 {
     TreeArena::Cursor cursor(m_context.Root->Arena());
+    Scratch scratch;
     for (;;) {
         std::optional<WorkItem> item = m_context.Queue.Pop(token);
         if (!item)
@@ -100,7 +102,7 @@ void ScanWorker::Run(std::stop_token token)
             throw OperationCanceled();
         m_context.Busy.fetch_add(1, std::memory_order_seq_cst);
         try {
-            Process(*item, cursor);
+            Process(*item, cursor, scratch);
         } catch (...) {
             m_context.Release();
             throw;
@@ -109,14 +111,14 @@ void ScanWorker::Run(std::stop_token token)
     }
 }
 
-void ScanWorker::Process(const WorkItem& item, TreeArena::Cursor& cursor)
+void ScanWorker::Process(const WorkItem& item, TreeArena::Cursor& cursor, Scratch& scratch)
 {
     DirectoryNode& node = *item.Node;
     node.SetState(ScanState::Scanning);
 
     // Records of a listing that fails are left where they lie, uncommitted: the next listing
     // writes over them.
-    NodeListingSink sink(cursor);
+    NodeListingSink sink(cursor, scratch);
     try {
         m_context.FileSystem->ListInto(item.AbsolutePath, item.Expected, sink);
     } catch (const FileSystemError& error) {
@@ -133,7 +135,7 @@ void ScanWorker::Process(const WorkItem& item, TreeArena::Cursor& cursor)
         // at its first name met in this scan.
         std::vector<std::size_t> uncounted;
         if (item.VolumeId) {
-            for (const auto& [index, fileId] : NodeListingSink::Linked()) {
+            for (const auto& [index, fileId] : scratch.Linked) {
                 if (!m_context.Hardlinks.TryAdd(*item.VolumeId, fileId))
                     uncounted.push_back(index);
             }
@@ -157,14 +159,14 @@ void ScanWorker::Process(const WorkItem& item, TreeArena::Cursor& cursor)
         if (bytes != 0 || items != 0)
             node.Accumulate(bytes, items);
     }
-    QueueSubdirectories(item, NodeListingSink::Directories(), cursor);
+    QueueSubdirectories(item, cursor, scratch);
     node.SetState(ScanState::Complete);
 }
 
-void ScanWorker::QueueSubdirectories(const WorkItem& item,
-                                     const std::vector<ListedDirectory>& directories,
-                                     TreeArena::Cursor& cursor)
+void ScanWorker::QueueSubdirectories(const WorkItem& item, TreeArena::Cursor& cursor,
+                                     Scratch& scratch)
 {
+    const std::vector<ListedDirectory>& directories = scratch.Directories;
     if (directories.empty())
         return;
     const ScanOptions& options = m_context.Options;
@@ -178,10 +180,8 @@ void ScanWorker::QueueSubdirectories(const WorkItem& item,
             ancestors = std::make_shared<const AncestorChain>(AncestorChain{*identity, nullptr});
     }
 
-    // Kept by the thread from listing to listing; the names point into directories.
-    thread_local std::vector<std::string_view> names;
-    thread_local std::vector<WorkItem> children;
-    thread_local std::vector<DirectoryNode*> nodes;
+    std::vector<std::string_view>& names = scratch.Names;
+    std::vector<WorkItem>& children = scratch.Children;
     names.clear();
     children.clear();
     for (const ListedDirectory& directory : directories) {
@@ -214,9 +214,9 @@ void ScanWorker::QueueSubdirectories(const WorkItem& item,
     if (children.empty())
         return;
 
-    item.Node->GetOrAddSubdirectories(names, nodes, &cursor);
+    item.Node->GetOrAddSubdirectories(names, scratch.Nodes, &cursor);
     for (std::size_t i = 0; i < children.size(); ++i)
-        children[i].Node = nodes[i];
+        children[i].Node = scratch.Nodes[i];
     m_context.EnqueueRange(std::move(children));
 }
 

@@ -3,11 +3,9 @@
 #include "Core/Model/TreeArena.h"
 
 #include <stop_token>
-#include <vector>
 
 namespace harkel::core {
 
-struct ListedDirectory;
 struct ScanContext;
 struct WorkItem;
 
@@ -29,14 +27,19 @@ public:
     // were released.
     void Run(std::stop_token token);
 
+    // What a worker thread keeps from listing to listing, so that a listing allocates nothing
+    // once its vectors have grown. Owned by Run's frame rather than thread_local: with MinGW's
+    // threads, the storage of a thread_local object is freed before its destructor runs when
+    // the thread ends.
+    struct Scratch;
+
     // Lists one directory into its node, storing through the cursor (this thread's, of the
     // scan's tree). Only the listing's own failures are caught: they become issues and an Error
     // node.
-    void Process(const WorkItem& item, TreeArena::Cursor& cursor);
+    void Process(const WorkItem& item, TreeArena::Cursor& cursor, Scratch& scratch);
 
 private:
-    void QueueSubdirectories(const WorkItem& item, const std::vector<ListedDirectory>& directories,
-                             TreeArena::Cursor& cursor);
+    void QueueSubdirectories(const WorkItem& item, TreeArena::Cursor& cursor, Scratch& scratch);
 
     ScanContext& m_context;
 };
