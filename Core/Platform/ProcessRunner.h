@@ -26,7 +26,8 @@ struct ProcessExit
 // the child writes (a chatty child cannot block on a full pipe), reaps the child when it exits
 // and completes its result there, so continuations run on that thread and must be quick. A
 // stop request fails the result with OperationCanceled at once but leaves the child running;
-// the watcher still reaps it later, so no zombie is left behind. After the child exits, its
+// the watcher still reaps it later, so no zombie is left behind. A token stopped before the
+// start starts nothing and fails the result the same way. After the child exits, its
 // standard error is kept open and drained until every holder (say, an application it launched)
 // closes it, so those never die of a broken pipe.
 class ProcessRunner

@@ -302,6 +302,11 @@ AsyncResult<ProcessExit> ProcessRunner::Start(const std::string& program,
                                               const std::vector<std::string>& arguments,
                                               std::stop_token token)
 {
+    if (token.stop_requested()) {
+        AsyncResultSource<ProcessExit> canceled;
+        canceled.SetException(std::make_exception_ptr(OperationCanceled()));
+        return canceled.Result();
+    }
     // Started first, so that it exists before any stop callback can wake it.
     ChildWatcher& watcher = ChildWatcher::Instance();
 

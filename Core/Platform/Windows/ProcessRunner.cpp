@@ -56,6 +56,11 @@ AsyncResult<ProcessExit> ProcessRunner::Start(const std::string& program,
                                               const std::vector<std::string>& arguments,
                                               std::stop_token token)
 {
+    if (token.stop_requested()) {
+        AsyncResultSource<ProcessExit> canceled;
+        canceled.SetException(std::make_exception_ptr(OperationCanceled()));
+        return canceled.Result();
+    }
     std::string line = WindowsPlatformShell::QuoteArgument(program);
     for (const std::string& argument : arguments)
         line += " " + WindowsPlatformShell::QuoteArgument(argument);

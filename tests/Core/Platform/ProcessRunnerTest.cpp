@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace harkel::core {
 namespace {
@@ -123,11 +124,32 @@ TEST(ProcessRunnerTest, CancellingStopsTheWaitLeavesTheChildRunningAndReapsItLat
     EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(done); }));
     EXPECT_TRUE(Eventually([&] { return !std::filesystem::exists("/proc/" + pid); }))
         << "the child was not reaped";
+}
 
+// Processes whose command line names this file.
+std::vector<std::string> ProcessesRunning(const std::filesystem::path& file)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        if (ReadAll(entry.path() / "cmdline").find(file.string()) != std::string::npos)
+            found.push_back(pid);
+    }
+    return found;
+}
+
+TEST(ProcessRunnerTest, ATokenStoppedBeforeTheStartStartsNothing)
+{
+    test::FakeTools tools;
+    // Outlives the check below if it was started at all (the start returns once it runs).
+    tools.Add("slow", "/bin/sleep 5");
     std::stop_source stopped;
     stopped.request_stop();
-    EXPECT_THROW(ProcessRunner::Start("slow", {}, stopped.get_token()).Get(), OperationCanceled)
-        << "a token stopped before the start";
+    const auto result = ProcessRunner::Start("slow", {}, stopped.get_token());
+    EXPECT_THROW(result.Get(), OperationCanceled);
+    EXPECT_EQ(ProcessesRunning(tools.Path("slow")), std::vector<std::string>{});
 }
 
 } // namespace
