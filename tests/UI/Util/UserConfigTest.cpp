@@ -404,7 +404,8 @@ TEST(UserConfigTest, TextFormListsEveryMemberInOrder)
                              "FreeSpaceVisible = True }"));
 }
 
-// The path is computed once per process, so each variant runs in a child of its own.
+// The path is computed once per process, so each variant runs in a child started afresh (not a
+// fork, which would see a path an earlier test fixed).
 void ExpectDefaultConfigPath(const QString& expected)
 {
     const QString actual = UserConfig::DefaultConfigPath();
@@ -414,6 +415,7 @@ void ExpectDefaultConfigPath(const QString& expected)
 
 TEST(UserConfigTest, DefaultConfigPathLiesBelowTheConfigurationFolder)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EnvGuard guard({"HOME", "XDG_CONFIG_HOME"});
     TempDir dir;
     const QString home = ToQString(dir.MakeDir("home"));
