@@ -150,12 +150,18 @@ private:
 
         // A run goes on while the directory's files and their names follow each other.
         const char* const stored = StoreName(name);
-        std::vector<FileRun>& runs = directory.Files;
-        if (!runs.empty() && runs.back().First + runs.back().Count == index &&
-            stored == m_previousNameEnd)
-            ++runs.back().Count;
-        else
-            runs.push_back(FileRun{index, 1, stored});
+        FileRun* const last =
+            directory.LastRun == NoRun ? nullptr : m_plan.RunSlot(directory.LastRun);
+        if (last && last->First + last->Count == index && stored == m_previousNameEnd) {
+            ++last->Count;
+        } else {
+            const auto run = static_cast<std::uint32_t>(m_runCount++); // runs <= files
+            if (run % RunsPerBlock == 0)
+                m_plan.m_runBlocks.emplace_back();
+            ::new (m_plan.RunSlot(run)) FileRun{index, 1, NoRun, stored};
+            (last ? last->Next : directory.FirstRun) = run;
+            directory.LastRun = run;
+        }
         m_previousNameEnd = stored + name.size();
     }
 
@@ -199,52 +205,44 @@ private:
     // the first written form of a name wins. Fails when the key nests deeper than MaxDepth.
     PlanDirectory& EnsureDirectoryChain(std::string_view key)
     {
-        // The previous key's chain is reused as far as both keys agree, whole names only.
-        const std::size_t common = static_cast<std::size_t>(
-            std::mismatch(key.begin(), key.end(), m_chainKey.begin(), m_chainKey.end()).first -
-            key.begin());
-        std::size_t reused = 0;
-        while (reused < m_chainEnds.size() && m_chainEnds[reused] <= common &&
-               (m_chainEnds[reused] == key.size() || key[m_chainEnds[reused]] == '/'))
-            ++reused;
-        m_chain.resize(reused);
-        m_chainEnds.resize(reused);
+        m_folded.Assign(key); // the key has no empty names: runs of "/" are collapsed
+        const std::size_t depth = m_folded.Names.size();
+        if (depth > MaxDepth)
+            Fail(": the path lies more than " + std::to_string(MaxDepth) + " directories deep.");
 
-        PlanDirectory* directory = reused ? m_chain.back() : &m_rootDirectory;
-        std::size_t position = reused ? m_chainEnds.back() : 0;
-        while (position < key.size()) { // key[position] is a "/"
-            if (m_chain.size() == MaxDepth)
-                Fail(": the path lies more than " + std::to_string(MaxDepth) +
-                     " directories deep.");
+        // The deepest directory of the key that exists; usually the whole key.
+        std::size_t found = depth;
+        const PlanDirectory* directory = nullptr;
+        while (found > 0 && !(directory = m_plan.Find(m_folded, found)))
+            --found;
+        // The plan being built is the parser's to change.
+        auto* parent = const_cast<PlanDirectory*>(directory ? directory : &m_rootDirectory);
+        if (found == depth)
+            return *parent;
+
+        // The names as written, for the directories made below it.
+        m_names.clear();
+        for (std::size_t position = 0; position < key.size();) { // key[position] is a "/"
             const std::size_t end = std::min(key.find('/', position + 1), key.size());
-            directory = &Child(*directory, key.substr(position + 1, end - position - 1));
-            m_chain.push_back(directory);
-            m_chainEnds.push_back(end);
+            m_names.push_back(key.substr(position + 1, end - position - 1));
             position = end;
         }
-        m_chainKey.assign(key);
-        return *directory;
-    }
-
-    // The subdirectory of that name, made when no casing of it exists yet.
-    PlanDirectory& Child(PlanDirectory& parent, std::string_view name)
-    {
-        m_folded.clear();
-        PlanText::AppendUpper(name, m_folded);
-        if (const auto found = m_plan.m_children.find(ChildKey{&parent, m_folded});
-            found != m_plan.m_children.end())
-            return *found->second;
-        PlanDirectory& made = m_plan.m_directories.emplace_back();
-        made.Name.assign(name);
-        made.FoldedName = m_folded;
-        m_plan.m_children.emplace(ChildKey{&parent, made.FoldedName}, &made);
-        parent.Subdirectories.push_back(&made);
-        return made;
+        for (std::size_t level = found; level < depth; ++level) {
+            PlanDirectory& made = m_plan.m_directories.emplace_back();
+            made.Name.assign(m_names[level]);
+            made.FoldedName.assign(m_folded.Names[level]);
+            made.Parent = parent;
+            m_plan.m_table.Insert(m_folded.Hashes[level], &made);
+            parent->Subdirectories.push_back(&made);
+            parent = &made;
+        }
+        return *parent;
     }
 
     PlanFileSystem& m_plan;
     std::uint64_t m_lineNumber = 0;
     std::size_t m_fileCount = 0;
+    std::size_t m_runCount = 0;
     char* m_nameNext = nullptr; // free space in the last name block
     std::size_t m_nameSpace = 0;
     const char* m_previousNameEnd = nullptr;
@@ -252,13 +250,10 @@ private:
     std::string m_lastDirectoryText;
     std::uint32_t m_lastDirectoryHash = 0;
     PlanDirectory& m_rootDirectory;
-    // The directories of the last key, outermost first, and where each one's name ends in it.
-    std::string m_chainKey;
-    std::vector<PlanDirectory*> m_chain;
-    std::vector<std::size_t> m_chainEnds;
     // Scratch space reused from line to line.
     std::string m_key;
-    std::string m_folded;
+    FoldedKey m_folded;
+    std::vector<std::string_view> m_names;
 };
 
 std::shared_ptr<const PlanFileSystem> PlanFileSystem::Parse(const LineSource& nextLine)
@@ -294,11 +289,76 @@ std::shared_ptr<const PlanFileSystem> PlanFileSystem::ParseFile(const std::strin
     return Parse(lines);
 }
 
-const PlanFileSystem::PlanDirectory* PlanFileSystem::FindChild(const PlanDirectory* parent,
-                                                               std::string_view folded) const
+std::uint64_t PlanFileSystem::DirectoryTable::ChildHash(std::uint64_t parentHash,
+                                                        std::string_view foldedName)
 {
-    const auto found = m_children.find(ChildKey{parent, folded});
-    return found == m_children.end() ? nullptr : found->second;
+    std::uint64_t hash =
+        (parentHash ^ std::hash<std::string_view>{}(foldedName)) * 0x9E3779B97F4A7C15u;
+    return hash ^ (hash >> 29);
+}
+
+void PlanFileSystem::DirectoryTable::Insert(std::uint64_t hash, PlanDirectory* directory)
+{
+    if ((m_count + 1) * 2 > m_slots.size())
+        Grow();
+    std::size_t slot = hash & m_mask;
+    while (m_slots[slot].Directory)
+        slot = (slot + 1) & m_mask;
+    m_slots[slot] = {hash, directory};
+    ++m_count;
+}
+
+void PlanFileSystem::DirectoryTable::Grow()
+{
+    std::vector<Slot> old =
+        std::exchange(m_slots, std::vector<Slot>(std::max<std::size_t>(64, m_slots.size() * 2)));
+    m_mask = m_slots.size() - 1;
+    for (const Slot& entry : old) {
+        if (!entry.Directory)
+            continue;
+        std::size_t slot = entry.Hash & m_mask;
+        while (m_slots[slot].Directory)
+            slot = (slot + 1) & m_mask;
+        m_slots[slot] = entry;
+    }
+}
+
+bool PlanFileSystem::FoldedKey::Assign(std::string_view key)
+{
+    Folded.clear();
+    PlanText::AppendUpper(key, Folded);
+    Names.clear();
+    Hashes.clear();
+    // Upper-casing never makes or removes a "/", so the folded key has the key's names.
+    const std::string_view folded = Folded;
+    std::uint64_t hash = 0;
+    for (std::size_t position = 0; position < folded.size();) { // folded[position] is a "/"
+        const std::size_t end = std::min(folded.find('/', position + 1), folded.size());
+        const std::string_view name = folded.substr(position + 1, end - position - 1);
+        if (name.empty())
+            return false;
+        hash = DirectoryTable::ChildHash(hash, name);
+        Names.push_back(name);
+        Hashes.push_back(hash);
+        position = end;
+    }
+    return true;
+}
+
+const PlanFileSystem::PlanDirectory* PlanFileSystem::Find(const FoldedKey& key,
+                                                          std::size_t depth) const
+{
+    if (depth == 0)
+        return &m_directories.front();
+    // Same hash: the names up the parent chain decide.
+    return m_table.Find(key.Hashes[depth - 1], [&](const PlanDirectory& candidate) {
+        const PlanDirectory* directory = &candidate;
+        for (std::size_t level = depth; level-- > 0; directory = directory->Parent) {
+            if (!directory->Parent || directory->FoldedName != key.Names[level])
+                return false;
+        }
+        return directory == &m_directories.front();
+    });
 }
 
 DirectoryListing PlanFileSystem::List(const std::string& absolutePath) const
@@ -313,23 +373,21 @@ void PlanFileSystem::ListInto(const std::string& absolutePath,
                               ListingSink& sink) const
 {
     (void)expected; // a plan never changes
-    // Name by name from the root; a key has no empty names, so "//" inside finds nothing.
+    // A key has no empty names, so "//" inside finds nothing.
     const std::string_view key = NormalizeKey(NormalizeSeparators(absolutePath));
-    const PlanDirectory* found =
-        key.empty() || key.front() == '/' ? &m_directories.front() : nullptr;
-    std::string folded;
-    for (std::size_t position = 0; found && position < key.size();) {
-        const std::size_t end = std::min(key.find('/', position + 1), key.size());
-        folded.clear();
-        PlanText::AppendUpper(key.substr(position + 1, end - position - 1), folded);
-        found = folded.empty() ? nullptr : FindChild(found, folded);
-        position = end;
-    }
+    if (!key.empty() && key.front() != '/')
+        return;
+    FoldedKey folded;
+    if (!folded.Assign(key))
+        return;
+    const PlanDirectory* found = Find(folded, folded.Names.size());
     if (!found)
         return;
 
     const PlanDirectory& directory = *found;
-    for (const FileRun& run : directory.Files) {
+    for (std::uint32_t next = directory.FirstRun; next != NoRun;) {
+        const FileRun& run = *RunSlot(next);
+        next = run.Next;
         const char* name = run.Names;
         for (std::uint32_t i = run.First; i != run.First + run.Count; ++i) {
             const PlanFile& file = *FileSlot(i);

@@ -13,7 +13,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace harkel::core {
@@ -37,13 +36,15 @@ public:
 // Unchanging once parsed: List is called from every scan worker at once without locks.
 //
 // Memory: tuned for millions of files, and linear in the plan's size however deep it nests.
-// Files are kept as 16-byte records in line order, their names back to back, both in large
-// blocks; each directory holds the runs of records that belong to it and only its own name, and
-// is found through its parent, so a path of n levels costs n names, not n paths. A plan nesting
-// deeper than MaxDepth directories is refused. ListInto hands a directory's files straight to
-// the scan's sink, and List builds its ListedFiles when asked. Keeping ready-made ListedFiles
-// instead would cost 64 bytes per file plus a heap block per long name for the whole life of the
-// plan, and every byte first touched costs parse time.
+// Files are kept as 16-byte records in line order, their names back to back, and runs of records
+// that belong to one directory, all in large blocks. A directory holds a chain of its runs (one
+// run when the plan groups its lines), only its own name and a link to its parent, and is found
+// by a hash of its whole key checked name by name up that chain: a path of n levels costs n
+// names, not n paths, and a line in another directory than the line before costs one probe. A
+// plan nesting deeper than MaxDepth directories is refused. ListInto hands a directory's files
+// straight to the scan's sink, and List builds its ListedFiles when asked. Keeping ready-made
+// ListedFiles instead would cost 64 bytes per file plus a heap block per long name for the whole
+// life of the plan, and every byte first touched costs parse time.
 class PlanFileSystem final : public IFileSystem
 {
 public:
@@ -87,45 +88,83 @@ private:
         std::uint32_t NameLength;
     };
 
-    // Consecutive files of one directory, by line-order index, whose names lie back to back.
+    static constexpr std::uint32_t NoRun = 0xFFFFFFFF;
+
+    // Consecutive files of one directory, by line-order index, whose names lie back to back; a
+    // directory's runs are chained in line order.
     struct FileRun
     {
         std::uint32_t First;
         std::uint32_t Count;
-        const char* Names; // in a name block
+        std::uint32_t Next; // the directory's next run, or NoRun
+        const char* Names;  // in a name block
     };
 
-    struct PlanDirectory
+    // What a lookup reads comes first, in one cache line.
+    struct alignas(64) PlanDirectory
     {
-        std::vector<FileRun> Files;                 // one run when the plan groups its lines
-        std::vector<PlanDirectory*> Subdirectories; // by name ignoring case once parsed
+        std::string FoldedName;                // upper-cased: what lookups compare
+        const PlanDirectory* Parent = nullptr; // null for the root
+        std::uint32_t FirstRun = NoRun;        // one run when the plan groups its lines
+        std::uint32_t LastRun = NoRun;
         std::string Name;                           // as first written; empty for the root
-        std::string FoldedName;                     // upper-cased: the lookup key
+        std::vector<PlanDirectory*> Subdirectories; // by name ignoring case once parsed
     };
 
-    // A directory's entry in the lookup table: its parent and its folded name.
-    struct ChildKey
+    // Every directory but the root by the hash of its folded key: an open-addressing table of
+    // hashes and directories, so a lookup costs one probe and a check of the names up the
+    // parent chain, and a directory costs its own names and a slot, however deep it lies.
+    class DirectoryTable
     {
-        const PlanDirectory* Parent;
-        std::string_view FoldedName; // the child's own FoldedName, or a name looked for
+    public:
+        // The hash of a directory one name below the directory with parentHash.
+        static std::uint64_t ChildHash(std::uint64_t parentHash, std::string_view foldedName);
 
-        bool operator==(const ChildKey&) const = default;
-    };
-
-    struct ChildKeyHash
-    {
-        std::size_t operator()(const ChildKey& key) const
+        void Insert(std::uint64_t hash, PlanDirectory* directory);
+        // Each directory stored under that hash, until visit returns true; returns that one.
+        template <typename Visit> PlanDirectory* Find(std::uint64_t hash, Visit visit) const
         {
-            return std::hash<std::string_view>{}(key.FoldedName) ^
-                   (std::hash<const void*>{}(key.Parent) * 0x9E3779B97F4A7C15u);
+            if (m_slots.empty())
+                return nullptr;
+            for (std::size_t slot = hash & m_mask; m_slots[slot].Directory;
+                 slot = (slot + 1) & m_mask) {
+                if (m_slots[slot].Hash == hash && visit(*m_slots[slot].Directory))
+                    return m_slots[slot].Directory;
+            }
+            return nullptr;
         }
+
+    private:
+        struct Slot
+        {
+            std::uint64_t Hash = 0;
+            PlanDirectory* Directory = nullptr; // null: empty
+        };
+        void Grow();
+
+        std::vector<Slot> m_slots; // a power of two, at most half full
+        std::size_t m_mask = 0;
+        std::size_t m_count = 0;
     };
 
-    using DirectoryTable = std::unordered_map<ChildKey, PlanDirectory*, ChildKeyHash>;
+    // A directory key folded and cut into names, with the hash of each prefix, to look it up.
+    struct FoldedKey
+    {
+        std::string Folded;
+        std::vector<std::string_view> Names; // in Folded
+        std::vector<std::uint64_t> Hashes;   // Hashes[i]: the key of Names[0..i]
+
+        // False when a name is empty ("//" inside).
+        bool Assign(std::string_view key);
+    };
+
+    // The directory of the first depth names of a folded key; null when there is none.
+    const PlanDirectory* Find(const FoldedKey& key, std::size_t depth) const;
 
     class Parser;
 
     static constexpr std::size_t FilesPerBlock = LargeBlock::Granularity / sizeof(PlanFile);
+    static constexpr std::size_t RunsPerBlock = LargeBlock::Granularity / sizeof(FileRun);
 
     PlanFileSystem() = default;
 
@@ -135,13 +174,16 @@ private:
                    reinterpret_cast<PlanFile*>(m_fileBlocks[index / FilesPerBlock].Data())) +
                index % FilesPerBlock;
     }
-
-    // The subdirectory of parent whose folded name is given, or null.
-    const PlanDirectory* FindChild(const PlanDirectory* parent, std::string_view folded) const;
+    FileRun* RunSlot(std::uint32_t index) const
+    {
+        return std::launder(reinterpret_cast<FileRun*>(m_runBlocks[index / RunsPerBlock].Data())) +
+               index % RunsPerBlock;
+    }
 
     std::deque<PlanDirectory> m_directories; // the root first; elements never move
-    DirectoryTable m_children;
+    DirectoryTable m_table;
     std::vector<LargeBlock> m_fileBlocks; // FilesPerBlock records each; blocks never move
+    std::vector<LargeBlock> m_runBlocks;  // RunsPerBlock runs each
     std::vector<LargeBlock> m_nameBlocks;
     std::string m_root;
     std::int64_t m_totalBytes = 0;

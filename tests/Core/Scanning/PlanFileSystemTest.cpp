@@ -174,6 +174,31 @@ TEST(PlanFileSystemTest, ListsFilesInLineOrderRepeatsIncluded)
     EXPECT_EQ(plan->List("/d").Files(), plan->List("/d").Files()); // listing leaves it unchanged
 }
 
+// Every line in another directory than the one before: each file starts a run of its own, so
+// the runs of a directory are chained over many run blocks. Directories of the same names in
+// another order or under another parent stay apart.
+TEST(PlanFileSystemTest, KeepsLineOrderWhenEveryLineChangesDirectory)
+{
+    const Lines directories = {"/a/x",   "/b/x",   "/x/a",
+                               "/a/b/x", "/b/a/x", "/A/B/X"}; // the last: "/a/b/x" again
+    using Entries = std::vector<std::pair<std::string, std::int64_t>>;
+    std::vector<Entries> expected(5);
+    Lines lines;
+    for (std::int64_t i = 0; i < 100'000; ++i) {
+        const std::size_t d = static_cast<std::size_t>(i) % directories.size();
+        lines.push_back(std::to_string(i) + "\t" + directories[d] + "/f" + std::to_string(i));
+        expected[d == 5 ? 3 : d].emplace_back("f" + std::to_string(i), i);
+    }
+    const auto plan = ParseLines(lines);
+
+    EXPECT_EQ(DirectoryNames(plan->List("/")), (Lines{"a", "b", "x"}));
+    EXPECT_EQ(DirectoryNames(plan->List("/a")), (Lines{"b", "x"}));
+    EXPECT_EQ(DirectoryNames(plan->List("/b")), (Lines{"a", "x"}));
+    EXPECT_EQ(DirectoryNames(plan->List("/x")), (Lines{"a"}));
+    for (std::size_t d = 0; d < expected.size(); ++d)
+        EXPECT_TRUE(FileEntries(plan->List(directories[d])) == expected[d]) << directories[d];
+}
+
 TEST(PlanFileSystemTest, KeepsNamesOfAnyLength)
 {
     // Names are stored back to back in blocks of at most 2 MiB: these cross and outgrow them.
