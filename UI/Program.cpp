@@ -24,7 +24,7 @@ void WriteToStandardOutput(const QString& text)
 const QString& Program::VersionText()
 {
     static const QString text =
-        QStringLiteral("Harkel 1.0.0 (1.0.0)\n"
+        QStringLiteral("Harkel " HARKEL_VERSION " (" HARKEL_VERSION ")\n"
                        "Copyright (C) 2026 The Harkel developers. All rights reserved.\n");
     return text;
 }
@@ -80,7 +80,7 @@ std::unique_ptr<QApplication> Program::BuildApp(int& argc, char** argv)
     // filtered too.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.*.debug=false\nqt.*.info=false"));
     QCoreApplication::setApplicationName(QStringLiteral("Harkel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(HARKEL_VERSION));
 
     auto application = std::make_unique<QApplication>(argc, argv);
     EmbeddedFonts::Register();

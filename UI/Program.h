@@ -16,7 +16,8 @@ namespace harkel::ui {
 class Program
 {
 public:
-    // The version line, "Harkel 1.0.0 (1.0.0)", and the notice line, each with its line end.
+    // The version line, "Harkel <version> (<version>)" with the project's version from CMake, and
+    // the notice line, each with its line end.
     static const QString& VersionText();
     // The five lines of the usage text, each with its line end.
     static const QString& UsageText();

@@ -3,6 +3,7 @@
 #include "Core/Model/DirectoryNode.h"
 #include "UI/Controls/TreemapControl.h"
 #include "UI/Theming/ApplicationResources.h"
+#include "UI/Treemap/Squarify.h"
 #include "UI/Treemap/TreemapPalette.h"
 #include "UI/Util/DisplayFormat.h"
 #include "UI/ViewModels/TreemapViewModel.h"
@@ -33,7 +34,6 @@ const QColor FallbackHoverBorder(0xD3, 0xD3, 0xD3);
 const QColor DarkText(0x10, 0x10, 0x10);
 const QColor LightText(0xEE, 0xEE, 0xEE);
 
-constexpr double HeaderBand = 36;
 constexpr double LabelInset = 4;
 constexpr double MaxLabelFontSize = 200;
 
@@ -329,7 +329,7 @@ Lines LayoutHeaderLabel(const TreemapTile& tile, const QRectF& s, const TextMeas
             AddLine(lines, count, x + (w - count.Width) / 2, y + LabelInset);
         return lines;
     }
-    const double band = std::min(h, HeaderBand) - LabelInset;
+    const double band = std::min(h, Squarify::HeaderHeight) - LabelInset;
     const Formatted name = MakeFormatted(tile.Name, measure, lineHeight, w - 2 * LabelInset);
     if (name.Height > band)
         return lines;

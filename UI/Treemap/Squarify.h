@@ -34,7 +34,7 @@ class Squarify
 {
 public:
     static constexpr double MinimumSide = 28;  // screen pixels
-    static constexpr double HeaderHeight = 36; // screen pixels
+    static constexpr double HeaderHeight = 36; // screen pixels; the band a folder's label fills
     static constexpr const char* FreeSpaceName = "Free space";
 
     // Tiles for root's subtree filling bounds (world units; the control's own area), parents
