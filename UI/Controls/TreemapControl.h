@@ -36,26 +36,27 @@ class TreemapViewModel;
 
 // The treemap pane: the current root of its TreemapViewModel laid out as nested tiles, drawn
 // through a zoomable, pannable viewport, with hover, tooltips, drill-down on click and an
-// animated transition after every zoom or pan.
+// animated transition after every zoom or pan. Zooming and panning move the existing tiles at
+// once and ask for a fresh, animated layout only after a short pause (RefinementDelay).
 //
-// Layout: one job at a time on the thread pool, at most one more queued however often the scan,
-// a resize or the view asks (the refinement flag of the last request wins). A result computed
-// for another size than the control now has is thrown away and redone; a failed job is logged
-// and the old tiles stay. Zooming and panning move the existing tiles at once and ask for a
-// fresh, animated layout only after a short pause (RefinementDelay).
+// Threads: UI thread only; the layout function runs on the pool with values captured for it and
+// reads the live tree. One job at a time, at most one more queued however often the scan, a
+// resize or the view asks (the refinement flag of the last request wins). Results come back
+// through a queued call guarded by a QPointer, so a control destroyed meanwhile simply drops
+// them; a result computed for another size than the control now has is thrown away and redone,
+// and a failed job is logged and the old tiles stay.
 //
-// Painting: every theme resource is looked up at each paint (with a fallback for a missing or
-// mistyped one), so a theme or density change shows at once; only the tiles on screen are drawn,
-// brushes are made once per colour, labels only for tiles of at least 60 x 20 pixels. The layout
-// job also works out, for the theme and view it started with, every tile's colour and the images
-// of the labels on screen, so the paint after a layout only fills and blits; a paint for another
-// theme, font or view (a transition, a pan, a hovered tile) measures and draws the lines itself,
-// each once, blitted after that; new lines it cannot afford within LabelBudget come with the next
-// paint, which it asks for.
+// Ownership: the view model is watched, not owned. The tile list keeps the tree it shows alive;
+// the timers are children.
 //
-// UI thread only; the layout function runs on the pool with values captured for it and reads
-// the live tree (which the tile list keeps alive). Results come back through a queued call
-// guarded by a QPointer, so a control destroyed meanwhile simply drops them.
+// Cost: only the tiles on screen are drawn, brushes are made once per colour, labels only for
+// tiles of at least 60 x 20 pixels. Every theme resource is looked up at each paint (with a
+// fallback for a missing or mistyped one), so a theme or density change shows at once. The
+// layout job also works out, for the theme and view it started with, every tile's colour and
+// the images of the labels on screen, so the paint after a layout only fills and blits; a paint
+// for another theme, font or view (a transition, a pan, a hovered tile) measures and draws the
+// lines itself, each once, blitted after that; new lines it cannot afford within LabelBudget
+// come with the next paint, which it asks for.
 class TreemapControl final : public QWidget
 {
     Q_OBJECT

@@ -27,13 +27,14 @@ namespace harkel::ui {
 // (ApplicationStyler): dialog buttons take "DensityPaddingDialogButton", texts "FontSizeMedium";
 // the StyleClass classes give headings, secondary texts and paths their look. A theme or
 // density applied while a dialog is open restyles it, and a dialog sized to its content fits
-// its height again.
+// its height again. A dialog that answers keeps its answer itself and closes with accept();
+// every other way of closing it (its cancel button, Escape, the window manager's close) leaves
+// it without one.
 //
-// A dialog that answers keeps its answer itself and closes with accept(); every other way of
-// closing it (its cancel button, Escape, the window manager's close) leaves it without one.
+// Threads: UI thread only.
 //
-// UI thread only. The dialog service makes one per request, configures it once, shows it
-// modally and deletes it after it has closed.
+// Ownership: the dialog service makes one per request, configures it once, shows it modally and
+// deletes it after it has closed.
 class DialogFrame : public QDialog
 {
     Q_OBJECT

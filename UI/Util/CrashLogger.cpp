@@ -49,7 +49,7 @@ constexpr FatalSignal FatalSignals[] = {
 struct LogState
 {
     QString Path;
-    std::mutex AppendLock; // the program's one lock; guards the append to the file only
+    std::mutex AppendLock; // guards the append to the file only
 
     // Copies for the signal handler, which can neither allocate nor call Qt: the file, its
     // folder and the line that follows a record's copy on standard error. Empty when too long.

@@ -24,8 +24,8 @@ namespace harkel::ui {
 // the demangled name of the exception's dynamic type. C++ exceptions carry no stack trace, so
 // records have none.
 //
-// The file only grows. The append is the program's one lock, so records never interleave in
-// the file; their copies on standard error may. Thread-safe; nothing here throws.
+// The file only grows. Every append takes one lock of the logger's own, so records never
+// interleave in the file; their copies on standard error may. Thread-safe; nothing here throws.
 class CrashLogger
 {
 public:

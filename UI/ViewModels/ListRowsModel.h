@@ -27,15 +27,16 @@ class ListRowViewModel;
 // or added) or, when the entries and their order are unchanged, as one data change. Another
 // directory resets the model.
 //
+// Threads: UI thread only. Rows are immutable; a job reads the tree through snapshots and atomic
+// totals and the rows it made itself, so nothing is shared with the UI thread but immutable
+// data.
+//
 // Cost: building, sorting and comparing a list costs time in the number of entries (about
 // 100 ms for 200,000 files). Up to SynchronousLimit entries that is done at once on the UI
 // thread; above it on the thread pool, one job at a time (requests made meanwhile fold into one
 // more job), and the UI thread only swaps the finished list in, remapping the few persistent
 // indexes; the old list is freed on the pool too. Until then the model shows the previous rows
 // (or none, for a new directory). Loaded() says a load has been put in.
-//
-// UI thread only. Rows are immutable; a job reads the tree through snapshots and atomic totals
-// and the rows it made itself, so nothing is shared with the UI thread but immutable data.
 class ListRowsModel final : public QAbstractTableModel
 {
     Q_OBJECT

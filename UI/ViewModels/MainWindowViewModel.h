@@ -99,30 +99,27 @@ struct MainWindowServices
 // stopping and rescanning; the refresh that carries the live size tree into the tree, the list
 // and the treemap while workers still write it; one selection shared by the three panes, with
 // back and forward history; the panes and their widths, saved to the settings; the list's
-// sort; and the commands on the selected item.
+// sort; and the commands on the selected item. Settings: a copy of UserConfig of its own,
+// replaced by changed copies and saved on every change of the panes, their widths, the list's
+// sort or a settings-dialog value, by a writer thread (the newest record wins); destroying this
+// object finishes a pending save.
 //
 // Threads: UI thread only, except three hand-offs. Mount enumeration, the volume id and the
 // drive statistics (statvfs can hang on a dead network mount) run on a thread of their own
 // (never the pool, which the list's row jobs need) and are awaited for at most
 // EnumerationDeadline; a stuck one is abandoned and counts as failed. The root's Updated
 // handler, raised by every worker on every count, only stores an atomic dirty flag; the 33 ms
-// refresh timer (at most every 250 ms during a scan) pulls the
-// changes. Progress reports, raised on the scan's own thread, are posted in order to this
-// object (queued invocations, never one per file or directory) and dropped on arrival when
-// their session has been replaced.
+// refresh timer (at most every 250 ms during a scan) pulls the changes. Progress reports, raised
+// on the scan's own thread, are posted in order to this object (queued invocations, never one
+// per file or directory) and dropped on arrival when their session has been replaced.
 //
-// Ownership and lifetime: it owns the current session and every replaced session whose run has
-// not ended yet (a replaced scan is stopped, not waited for, and released when its run ends).
-// The tree is held through the session's shared root: wrappers, rows and the history hold
-// aliasing pointers into it, so it lives while anything shows it. Destroying this object stops
-// every scan and joins its threads (each worker ends after the directory it is listing), so no
-// handler outlives it; operations still waiting (OpenAsync, the commands) end quietly when they
-// resume. Closing the program must not wait for a worker stuck in a system call: see
-// StopScansForExit.
-//
-// Settings: a copy of UserConfig of its own, replaced by changed copies and saved on every
-// change of the panes, their widths, the list's sort or a settings-dialog value, by a writer
-// thread (the newest record wins); destroying this object finishes a pending save.
+// Ownership: it owns the current session and every replaced session whose run has not ended yet (a
+// replaced scan is stopped, not waited for, and released when its run ends). The tree is held
+// through the session's shared root: wrappers, rows and the history hold aliasing pointers into it,
+// so it lives while anything shows it. Destroying this object stops every scan and joins its
+// threads (each worker ends after the directory it is listing), so no handler outlives it;
+// operations still waiting (OpenAsync, the commands) end quietly when they resume. Closing the
+// program must not wait for a worker stuck in a system call: see StopScansForExit.
 class MainWindowViewModel final : public ViewModelBase
 {
     Q_OBJECT
