@@ -55,8 +55,7 @@ int Pixels(double value)
 
 void MainWindow::Bind()
 {
-    Binding::OneWay(m_viewModel, {QStringLiteral("Title")}, this,
-                    [this] { setWindowTitle(m_viewModel->Title()); });
+    setWindowTitle(m_viewModel->Title()); // never changes, so nothing announces it
     Binding::Command(m_deleteKey, m_viewModel->DeleteCommand());
     Binding::Command(m_upKey, m_viewModel->UpCommand());
     BindToolbar();

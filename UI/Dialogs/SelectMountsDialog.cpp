@@ -102,7 +102,7 @@ void SelectMountsDialog::Configure(const std::vector<core::MountInfo>& mounts)
         auto* check = new QCheckBox(row->Path(), m_rowsItems);
         check->setAccessibleName(row->Path());
         StyleClass::Add(check, StyleClass::Mono);
-        Binding::OneWay(row, {QStringLiteral("IsChecked")}, check,
+        Binding::OneWay(row, {MountSelectionRowViewModel::IsCheckedProperty}, check,
                         [row, check] { check->setChecked(row->IsChecked()); });
         connect(check, &QCheckBox::toggled, row, &MountSelectionRowViewModel::SetIsChecked);
 

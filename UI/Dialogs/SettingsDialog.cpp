@@ -143,7 +143,7 @@ void SettingsDialog::SetDataContext(std::shared_ptr<SettingsViewModel> settings)
 
     for (const DensityPreset preset : SettingsViewModel::DensityOptions())
         m_densityCombo->addItem(DensityPresetName(preset));
-    Binding::OneWay(vm, {QStringLiteral("SelectedDensity")}, m_densityCombo, [this, vm] {
+    Binding::OneWay(vm, {SettingsViewModel::SelectedDensityProperty}, m_densityCombo, [this, vm] {
         m_densityCombo->setCurrentIndex(
             int(SettingsViewModel::DensityOptions().indexOf(vm->SelectedDensity())));
     });
@@ -153,16 +153,16 @@ void SettingsDialog::SetDataContext(std::shared_ptr<SettingsViewModel> settings)
     });
 
     // Every change of the text goes to the view model, not only the finished one.
-    Binding::OneWay(vm, {QStringLiteral("WorkerCountText")}, m_workerCountBox, [this, vm] {
+    Binding::OneWay(vm, {SettingsViewModel::WorkerCountTextProperty}, m_workerCountBox, [this, vm] {
         if (m_workerCountBox->text() != vm->WorkerCountText())
             m_workerCountBox->setText(vm->WorkerCountText());
     });
     connect(m_workerCountBox, &QLineEdit::textChanged, vm, &SettingsViewModel::SetWorkerCountText);
 
-    Binding::OneWay(vm, {QStringLiteral("FollowSymlinks")}, m_followSymlinksCheck,
+    Binding::OneWay(vm, {SettingsViewModel::FollowSymlinksProperty}, m_followSymlinksCheck,
                     [this, vm] { m_followSymlinksCheck->setChecked(vm->FollowSymlinks()); });
     connect(m_followSymlinksCheck, &QCheckBox::toggled, vm, &SettingsViewModel::SetFollowSymlinks);
-    Binding::OneWay(vm, {QStringLiteral("CrossFilesystemBoundaries")}, m_crossFsCheck,
+    Binding::OneWay(vm, {SettingsViewModel::CrossFilesystemBoundariesProperty}, m_crossFsCheck,
                     [this, vm] { m_crossFsCheck->setChecked(vm->CrossFilesystemBoundaries()); });
     connect(m_crossFsCheck, &QCheckBox::toggled, vm,
             &SettingsViewModel::SetCrossFilesystemBoundaries);
@@ -177,13 +177,13 @@ void SettingsDialog::BindThemes()
         const std::optional<ThemeInfo>& selected = vm->SelectedTheme();
         m_themeCombo->setCurrentIndex(selected ? int(vm->Themes().indexOf(*selected)) : -1);
     };
-    Binding::OneWay(vm, {QStringLiteral("Themes")}, m_themeCombo, [this, vm, select] {
+    Binding::OneWay(vm, {SettingsViewModel::ThemesProperty}, m_themeCombo, [this, vm, select] {
         m_themeCombo->clear();
         for (const ThemeInfo& theme : vm->Themes())
             m_themeCombo->addItem(theme.DisplayName());
         select();
     });
-    Binding::OneWay(vm, {QStringLiteral("SelectedTheme")}, m_themeCombo, select);
+    Binding::OneWay(vm, {SettingsViewModel::SelectedThemeProperty}, m_themeCombo, select);
     connect(m_themeCombo, &QComboBox::activated, vm, [vm](int index) {
         if (index >= 0 && index < vm->Themes().size())
             vm->SetSelectedTheme(vm->Themes()[index]);

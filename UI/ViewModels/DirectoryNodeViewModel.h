@@ -50,6 +50,19 @@ public:
     static inline const QString HasSubdirectoriesProperty = QStringLiteral("HasSubdirectories");
     static inline const QString ListRowsProperty = QStringLiteral("ListRows");
 
+    QStringList AnnouncedProperties() const override
+    {
+        return {IsExpandedProperty,
+                ChildrenProperty,
+                TotalBytesProperty,
+                TotalItemsProperty,
+                TotalBytesFormattedProperty,
+                HasIssuesProperty,
+                StateProperty,
+                HasSubdirectoriesProperty,
+                ListRowsProperty};
+    }
+
     // node must be non-null and share the ownership of its tree's root.
     explicit DirectoryNodeViewModel(std::shared_ptr<core::DirectoryNode> node);
     ~DirectoryNodeViewModel() override;

@@ -154,6 +154,32 @@ public:
     static inline const QString ListColumnWidthProperty = QStringLiteral("ListColumnWidth");
     static inline const QString ListPaneColumnProperty = QStringLiteral("ListPaneColumn");
 
+    QStringList AnnouncedProperties() const override
+    {
+        return {RootNodeProperty,
+                RootNodeViewModelProperty,
+                RootNodesProperty,
+                SelectedNodeProperty,
+                SelectedItemProperty,
+                SelectedItemIsFileProperty,
+                ListRootProperty,
+                ListRowsViewProperty,
+                ListSortColumnProperty,
+                ListSortDescendingProperty,
+                TreePaneVisibleProperty,
+                MiddlePaneVisibleProperty,
+                ListPaneVisibleProperty,
+                FreeSpaceVisibleProperty,
+                TreeColumnWidthProperty,
+                TreeSplitterVisibleProperty,
+                TreeSplitterWidthProperty,
+                MiddleColumnWidthProperty,
+                ListSplitterVisibleProperty,
+                ListSplitterWidthProperty,
+                ListColumnWidthProperty,
+                ListPaneColumnProperty};
+    }
+
     using Services = MainWindowServices;
 
     explicit MainWindowViewModel(Services services = {}, QObject* parent = nullptr);
@@ -161,7 +187,7 @@ public:
 
     // --- The scan ----------------------------------------------------------------------------
 
-    // Always "Harkel".
+    // Always "Harkel"; never announced.
     QString Title() const;
 
     // The current scan's root node and its wrapper, the tree pane's only top-level item.

@@ -10,7 +10,7 @@ MountSelectionRowViewModel::MountSelectionRowViewModel(core::MountInfo mount, QO
 
 void MountSelectionRowViewModel::SetIsChecked(bool value)
 {
-    SetField(m_isChecked, value, QStringLiteral("IsChecked"));
+    SetField(m_isChecked, value, IsCheckedProperty);
 }
 
 QString MountSelectionRowViewModel::Path() const
@@ -46,7 +46,7 @@ void MountSelectionRowViewModel::LinkNested(const std::vector<MountSelectionRowV
         for (MountSelectionRowViewModel* inner : rows) {
             if (!inside(inner->Mount().Path, outer->Mount().Path))
                 continue;
-            const QString checked = QStringLiteral("IsChecked");
+            const QString checked = IsCheckedProperty;
             connect(outer, &ViewModelBase::PropertyChanged, inner,
                     [outer, inner, checked](const QString& name) {
                         if (name == checked && !outer->IsChecked())

@@ -9,7 +9,8 @@
 namespace harkel::ui {
 
 // One mount below the scan folder in the select-mounts dialog: whether the scan may enter it
-// (IsChecked, the only thing that changes, announced as "IsChecked") and what to show about it.
+// (IsChecked, the only thing that changes, announced as IsCheckedProperty) and what to show
+// about it.
 // Unchecked at construction; the dialog sets the start value.
 //
 // UI thread only. Mount().Path is the mount point's exact bytes (what the dialog answers);
@@ -19,6 +20,10 @@ class MountSelectionRowViewModel final : public ViewModelBase
     Q_OBJECT
 
 public:
+    static inline const QString IsCheckedProperty = QStringLiteral("IsChecked");
+
+    QStringList AnnouncedProperties() const override { return {IsCheckedProperty}; }
+
     explicit MountSelectionRowViewModel(core::MountInfo mount, QObject* parent = nullptr);
 
     const core::MountInfo& Mount() const { return m_mount; }

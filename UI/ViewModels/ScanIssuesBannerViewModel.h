@@ -35,6 +35,11 @@ public:
     static inline const QString MessageProperty = QStringLiteral("Message");
     static inline const QString CanRelaunchElevatedProperty = QStringLiteral("CanRelaunchElevated");
 
+    QStringList AnnouncedProperties() const override
+    {
+        return {IsVisibleProperty, MessageProperty, CanRelaunchElevatedProperty};
+    }
+
     // The current scan root's bytes, absent before any scan was set up.
     using ScanRootGetter = std::function<std::optional<std::string>()>;
 

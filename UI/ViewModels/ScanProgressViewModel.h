@@ -33,6 +33,13 @@ public:
     static inline const QString ExpectedTotalBytesProperty = QStringLiteral("ExpectedTotalBytes");
     static inline const QString HasProgressProperty = QStringLiteral("HasProgress");
 
+    QStringList AnnouncedProperties() const override
+    {
+        return {StatusTextProperty, TotalBytesProperty,         TotalBytesFormattedProperty,
+                ProgressProperty,   TotalItemsProperty,         IssueCountProperty,
+                IsScanningProperty, ExpectedTotalBytesProperty, HasProgressProperty};
+    }
+
     explicit ScanProgressViewModel(QObject* parent = nullptr);
 
     const QString& StatusText() const { return m_statusText; }

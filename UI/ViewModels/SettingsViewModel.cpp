@@ -57,7 +57,7 @@ SettingsViewModel::SettingsViewModel(UserConfig config, QList<ThemeInfo> themes,
 
 void SettingsViewModel::SetThemes(QList<ThemeInfo> themes)
 {
-    SetField(m_themes, std::move(themes), QStringLiteral("Themes"));
+    SetField(m_themes, std::move(themes), ThemesProperty);
 }
 
 void SettingsViewModel::SetSelectedTheme(std::optional<ThemeInfo> theme)
@@ -83,31 +83,31 @@ void SettingsViewModel::SetSelectedDensity(DensityPreset preset)
     const std::optional<QString> error =
         m_callbacks.ApplyDensity ? m_callbacks.ApplyDensity(preset) : std::nullopt;
     if (error) {
-        OnPropertyChanged(QStringLiteral("SelectedDensity"));
+        OnPropertyChanged(SelectedDensityProperty);
         ReportError(QStringLiteral("Couldn't apply density"), *error);
         return;
     }
     m_selectedDensity = preset;
-    OnPropertyChanged(QStringLiteral("SelectedDensity"));
+    OnPropertyChanged(SelectedDensityProperty);
     Save(m_config.WithDensityPreset(DensityPresetName(preset)));
 }
 
 void SettingsViewModel::SetWorkerCountText(const QString& text)
 {
-    if (!SetField(m_workerCountText, text, QStringLiteral("WorkerCountText")))
+    if (!SetField(m_workerCountText, text, WorkerCountTextProperty))
         return;
     Save(m_config.WithWorkerCountOverride(ParseWorkerCount(text)));
 }
 
 void SettingsViewModel::SetFollowSymlinks(bool value)
 {
-    if (SetField(m_followSymlinks, value, QStringLiteral("FollowSymlinks")))
+    if (SetField(m_followSymlinks, value, FollowSymlinksProperty))
         Save(m_config.WithFollowSymlinks(value));
 }
 
 void SettingsViewModel::SetCrossFilesystemBoundaries(bool value)
 {
-    if (SetField(m_crossFilesystemBoundaries, value, QStringLiteral("CrossFilesystemBoundaries")))
+    if (SetField(m_crossFilesystemBoundaries, value, CrossFilesystemBoundariesProperty))
         Save(m_config.WithCrossFilesystemBoundaries(value));
 }
 
@@ -190,12 +190,12 @@ void SettingsViewModel::ApplyTheme(const ThemeInfo& theme)
     const std::optional<QString> error =
         m_callbacks.ApplyTheme ? m_callbacks.ApplyTheme(theme.Name) : std::nullopt;
     if (error) {
-        OnPropertyChanged(QStringLiteral("SelectedTheme"));
+        OnPropertyChanged(SelectedThemeProperty);
         ReportError(QStringLiteral("Couldn't apply theme"), *error);
         return;
     }
     m_selectedTheme = theme;
-    OnPropertyChanged(QStringLiteral("SelectedTheme"));
+    OnPropertyChanged(SelectedThemeProperty);
     Save(m_config.WithThemeName(theme.Name));
 }
 

@@ -31,6 +31,21 @@ class SettingsViewModel final : public ViewModelBase
     Q_OBJECT
 
 public:
+    // The names this view model announces its properties by.
+    static inline const QString ThemesProperty = QStringLiteral("Themes");
+    static inline const QString SelectedThemeProperty = QStringLiteral("SelectedTheme");
+    static inline const QString SelectedDensityProperty = QStringLiteral("SelectedDensity");
+    static inline const QString WorkerCountTextProperty = QStringLiteral("WorkerCountText");
+    static inline const QString FollowSymlinksProperty = QStringLiteral("FollowSymlinks");
+    static inline const QString CrossFilesystemBoundariesProperty =
+        QStringLiteral("CrossFilesystemBoundaries");
+
+    QStringList AnnouncedProperties() const override
+    {
+        return {ThemesProperty,          SelectedThemeProperty,  SelectedDensityProperty,
+                WorkerCountTextProperty, FollowSymlinksProperty, CrossFilesystemBoundariesProperty};
+    }
+
     struct ImportResult
     {
         std::optional<QString> ThemeName; // the imported theme's name, on success

@@ -68,6 +68,13 @@ public:
     static inline const QString FreeSpaceBytesProperty = QStringLiteral("FreeSpaceBytes");
     static inline const QString DriveTotalBytesProperty = QStringLiteral("DriveTotalBytes");
 
+    QStringList AnnouncedProperties() const override
+    {
+        return {CurrentRootProperty,     BreadcrumbSegmentsProperty, HighlightedNodeProperty,
+                HighlightedFileProperty, ScanGenerationProperty,     FreeSpaceBytesProperty,
+                DriveTotalBytesProperty};
+    }
+
     explicit TreemapViewModel(DrillCallback drillCallback, QObject* parent = nullptr);
 
     // Announced as "CurrentRoot", then "BreadcrumbSegments"; a new root clears the outline

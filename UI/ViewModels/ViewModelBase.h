@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <utility>
 
 namespace harkel::ui {
@@ -9,7 +10,8 @@ namespace harkel::ui {
 // Base of every view model: announces property changes by name, for the binding helpers and
 // item models that follow a view model.
 //
-// UI thread only. Names are the properties' names ("TotalBytes", "IsExpanded", ...); the
+// UI thread only. Names are the properties' names ("TotalBytes", "IsExpanded", ...), each a
+// named constant of its class (TotalBytesProperty, ...) that AnnouncedProperties lists; the
 // announcement is synchronous, so a receiver sees the new value at once.
 class ViewModelBase : public QObject
 {
@@ -17,6 +19,10 @@ class ViewModelBase : public QObject
 
 public:
     explicit ViewModelBase(QObject* parent = nullptr) : QObject(parent) {}
+
+    // Every name this view model announces, so that a binding to a name it never announces is
+    // caught (Binding checks in debug builds).
+    virtual QStringList AnnouncedProperties() const = 0;
 
 signals:
     void PropertyChanged(const QString& name);

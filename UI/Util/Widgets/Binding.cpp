@@ -42,6 +42,16 @@ void BindCommand(Target* target, Signal trigger, ICommand* command,
 void OneWay(ViewModelBase* source, std::initializer_list<QString> names, QObject* receiver,
             std::function<void()> apply)
 {
+#ifndef NDEBUG
+    // A mistyped or never announced name would leave the receiver silently stale.
+    const QStringList announced = source->AnnouncedProperties();
+    for (const QString& name : names) {
+        if (!announced.contains(name)) {
+            qFatal("Binding::OneWay: %s never announces \"%s\"", source->metaObject()->className(),
+                   qUtf8Printable(name));
+        }
+    }
+#endif
     apply();
     std::vector<QString> watched(names);
     QObject::connect(source, &ViewModelBase::PropertyChanged, receiver,

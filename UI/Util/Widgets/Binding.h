@@ -21,7 +21,8 @@ class ViewModelBase;
 namespace Binding {
 
 // Runs apply now and again whenever source announces one of the names (an empty list: any
-// announcement).
+// announcement). In debug builds a name that source does not list in AnnouncedProperties ends
+// the program at once.
 void OneWay(ViewModelBase* source, std::initializer_list<QString> names, QObject* receiver,
             std::function<void()> apply);
 

@@ -13,6 +13,8 @@ namespace {
 class Probe : public ViewModelBase
 {
 public:
+    QStringList AnnouncedProperties() const override { return {QStringLiteral("Value")}; }
+
     template <typename T, typename V> bool Set(T& field, V&& value)
     {
         return SetField(field, std::forward<V>(value), QStringLiteral("Value"));

@@ -16,6 +16,11 @@ namespace {
 class CounterViewModel : public ViewModelBase
 {
 public:
+    QStringList AnnouncedProperties() const override
+    {
+        return {QStringLiteral("Count"), QStringLiteral("Other")};
+    }
+
     int Count() const { return m_count; }
     void SetCount(int value) { SetField(m_count, value, QStringLiteral("Count")); }
     void SetOther(int value) { SetField(m_other, value, QStringLiteral("Other")); }
@@ -39,6 +44,17 @@ TEST(BindingTest, OneWayAppliesNowAndOnTheWatchedNamesOnly)
     receiver.reset(); // the binding ends with its receiver
     vm.SetCount(5);
     EXPECT_EQ(applied, 2);
+}
+
+TEST(BindingDeathTest, DebugBuildsRefuseANameTheSourceNeverAnnounces)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CounterViewModel vm;
+    QObject receiver;
+    // Release builds skip the check: the binding is made and never fires.
+    EXPECT_DEBUG_DEATH(
+        Binding::OneWay(&vm, {QStringLiteral("Count"), QStringLiteral("Cuont")}, &receiver, [] {}),
+        "never announces \"Cuont\"");
 }
 
 TEST(BindingTest, ButtonAndActionFollowTheCommand)

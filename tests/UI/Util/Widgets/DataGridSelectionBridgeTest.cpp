@@ -23,6 +23,8 @@ public:
     std::shared_ptr<ISelectableItem> Item;
     int Writes = 0;
 
+    QStringList AnnouncedProperties() const override { return {QStringLiteral("SelectedItem")}; }
+
     void Set(std::shared_ptr<ISelectableItem> value)
     {
         ++Writes;
