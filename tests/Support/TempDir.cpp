@@ -85,4 +85,10 @@ std::filesystem::path TempDir::MakeHardLink(std::string_view existing,
     return path;
 }
 
+std::string ReadWholeFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 } // namespace harkel::test

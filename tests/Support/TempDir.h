@@ -31,4 +31,7 @@ private:
     std::filesystem::path m_path;
 };
 
+// The file's bytes as they stand (no line-end translation); empty when it cannot be read.
+std::string ReadWholeFile(const std::filesystem::path& path);
+
 } // namespace harkel::test

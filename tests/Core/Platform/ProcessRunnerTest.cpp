@@ -2,6 +2,7 @@
 
 #include "Core/Platform/OperationCanceled.h"
 #include "Support/FakeTools.h"
+#include "Support/TempDir.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -35,12 +36,6 @@ template <typename Condition> bool Eventually(Condition condition)
             return true;
     }
     return condition();
-}
-
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(ProcessRunnerTest, ReportsExitCodeAndStandardErrorAndPassesArgumentsAsGiven)
@@ -112,8 +107,8 @@ TEST(ProcessRunnerTest, CancellingStopsTheWaitLeavesTheChildRunningAndReapsItLat
                           done.string() + "'");
     std::stop_source stop;
     const auto result = ProcessRunner::Start("slow", {}, stop.get_token());
-    ASSERT_TRUE(Eventually([&] { return !ReadAll(pidFile).empty(); }));
-    const std::string pid = std::to_string(std::stoi(ReadAll(pidFile)));
+    ASSERT_TRUE(Eventually([&] { return !test::ReadWholeFile(pidFile).empty(); }));
+    const std::string pid = std::to_string(std::stoi(test::ReadWholeFile(pidFile)));
     EXPECT_FALSE(result.IsReady());
 
     stop.request_stop();

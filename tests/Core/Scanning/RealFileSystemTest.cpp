@@ -21,9 +21,7 @@ using test::TempDir;
 
 struct stat StatOf(const std::filesystem::path& path, bool follow = false)
 {
-    struct stat st
-    {
-    };
+    struct stat st = {};
     EXPECT_EQ(follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st), 0) << path;
     return st;
 }

@@ -27,9 +27,7 @@ using test::TempDir;
 
 std::int64_t Allocated(const std::filesystem::path& path)
 {
-    struct stat st
-    {
-    };
+    struct stat st = {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return static_cast<std::int64_t>(st.st_blocks) * 512;
 }
@@ -248,9 +246,7 @@ TEST(ScanSessionDiskTest, HostileTreeIsCountedCompletely)
     const int leaf = ::openat(fd, "leaf", O_WRONLY | O_CREAT, 0644);
     ASSERT_EQ(::write(leaf, "x", 1), 1);
     ::fsync(leaf);
-    struct stat st
-    {
-    };
+    struct stat st = {};
     ::fstat(leaf, &st);
     ::close(leaf);
     ::close(fd);

@@ -86,14 +86,6 @@ struct Gate
     }
 };
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class TreemapControlTest : public testing::Test
 {
 protected:
@@ -330,7 +322,7 @@ TEST_F(TreemapControlTest, AFailedLayoutIsLoggedAndTheOldTilesStay)
     ASSERT_TRUE(Idle());
     EXPECT_EQ(m_control.Tiles(), before);
 
-    const std::string text = ReadFile(log);
+    const std::string text = test::ReadWholeFile(log);
     EXPECT_NE(text.find("] TreemapControl.KickOffLayout\n"), std::string::npos) << text;
     EXPECT_NE(text.find("std::runtime_error: layout broke"), std::string::npos) << text;
     EXPECT_EQ(text.find("KickOffLayout", text.find("KickOffLayout") + 1), std::string::npos)

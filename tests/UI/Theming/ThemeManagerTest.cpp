@@ -22,10 +22,9 @@ QString Theme(const QString& entries)
            entries + "</ResourceDictionary>";
 }
 
-QByteArray ReadAll(const QString& path)
+std::string ReadAll(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return test::ReadWholeFile(path.toStdString());
 }
 
 class ThemeManagerTest : public testing::Test

@@ -72,14 +72,6 @@ private:
     QString m_previous = CrashLogger::LogPath();
 };
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // "YYYY-MM-DDThh:mm:ss.fffffff+hh:mm"
 bool IsStamp(const std::string& text)
 {
@@ -246,7 +238,7 @@ TEST(CrashLoggerTest, AppendsRecordsToTheFileAndCopiesThemToStandardError)
                           Chain(Example::OuterError("two"), Example::InnerError("three")));
     const std::string copies = testing::internal::GetCapturedStderr();
 
-    const std::string log = ReadFile(path);
+    const std::string log = test::ReadWholeFile(path);
     const std::vector<Record> records = ParseLog(log);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].Source, "MainWindow.InitialFolder");
@@ -270,7 +262,7 @@ TEST(CrashLoggerTest, AFolderThatCannotBeWrittenLosesTheRecordQuietly)
     CrashLogger::LogFatal("Program.Main", std::make_exception_ptr(std::runtime_error("lost")));
     CrashLogger::LogUnobserved(std::make_exception_ptr(std::runtime_error("lost")));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(ReadFile(dir.Path() / "blocked"), "x");
+    EXPECT_EQ(test::ReadWholeFile(dir.Path() / "blocked"), "x");
 }
 
 // Something other than a file where the log should be: the record is lost, and nothing waits.
@@ -314,7 +306,7 @@ TEST(CrashLoggerTest, ConcurrentRecordsNeverInterleave)
         thread.join();
     testing::internal::GetCapturedStderr();
 
-    const std::vector<Record> records = ParseLog(ReadFile(path));
+    const std::vector<Record> records = ParseLog(test::ReadWholeFile(path));
     ASSERT_EQ(records.size(), 40u);
     for (const Record& record : records) {
         ASSERT_EQ(record.Source.size(), 1u);
@@ -335,7 +327,7 @@ TEST(CrashLoggerTest, UnobservedFailuresAreLoggedAsAnAggregate)
     CrashLogger::LogUnobserved(nullptr);
     testing::internal::GetCapturedStderr();
 
-    const std::string log = ReadFile(path);
+    const std::string log = test::ReadWholeFile(path);
     EXPECT_NE(
         log.find(
             "] TaskScheduler.UnobservedTaskException\n========================================\n"
@@ -365,7 +357,7 @@ TEST(CrashLoggerTest, AnExceptionNobodyCaughtIsLoggedOnceBeforeTheProcessEnds)
         "\\] AppDomain\\.UnhandledException\n={40}\nExample::OuterError: escaped a thread\n\n\n"
         "\\(crash log: .*crash\\.log\\)\n");
 
-    const std::string log = ReadFile(path);
+    const std::string log = test::ReadWholeFile(path);
     EXPECT_NE(log.find("] AppDomain.UnhandledException\n========================================\n"
                        "Example::OuterError: escaped a thread\n\n"),
               std::string::npos)
@@ -411,7 +403,7 @@ TEST(CrashLoggerTest, AFatalSignalAppendsAShortRecordAndStillEndsTheProcess)
             },
             testing::KilledBySignal(number), std::string("Process\\.FatalSignal\n={40}\n") + line);
     }
-    const std::vector<Record> records = ParseLog(ReadFile(path));
+    const std::vector<Record> records = ParseLog(test::ReadWholeFile(path));
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].Source, "Process.FatalSignal");
     EXPECT_EQ(records[0].Body, "SIGSEGV: Segmentation fault\n");

@@ -40,14 +40,6 @@ QString ToQString(const std::filesystem::path& path)
     return QString::fromStdString(path.string());
 }
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 constexpr char DefaultFile[] = R"({
   "TreePaneVisible": false,
   "MiddlePaneVisible": true,
@@ -70,7 +62,7 @@ TEST(UserConfigTest, SavingTheDefaultsWritesTheExactFileIntoNewFolders)
     const auto path = dir.Path() / "config" / "Harkel" / "settings.json";
     UserConfig::Save(UserConfig::Default(), ToQString(path));
 
-    EXPECT_EQ(ReadFile(path), DefaultFile);
+    EXPECT_EQ(test::ReadWholeFile(path), DefaultFile);
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
     EXPECT_EQ(UserConfig::Load(ToQString(path)), UserConfig::Default());
 }
@@ -298,14 +290,14 @@ TEST(UserConfigTest, AFailedSaveLeavesTheOldFileAndThrowsNothing)
     // The folder cannot be made: a file stands where it should be.
     dir.WriteFile("blocked", "x");
     UserConfig::Save(light, ToQString(dir.Path() / "blocked" / "Harkel" / "settings.json"));
-    EXPECT_EQ(ReadFile(dir.Path() / "blocked"), "x");
+    EXPECT_EQ(test::ReadWholeFile(dir.Path() / "blocked"), "x");
 
     // The temporary file cannot be written: settings.json keeps the old text.
     const auto path = dir.Path() / "settings.json";
     UserConfig::Save(UserConfig::Default(), ToQString(path));
     dir.MakeDir("settings.json.tmp");
     UserConfig::Save(light, ToQString(path));
-    EXPECT_EQ(ReadFile(path), DefaultFile);
+    EXPECT_EQ(test::ReadWholeFile(path), DefaultFile);
 }
 
 // A settings file is read only when it is a regular file of at most 1 MiB; anything else is
@@ -372,9 +364,9 @@ TEST(UserConfigTest, SaveNeverWritesThroughAStaleTemporaryFile)
     dir.MakeSymlink(victim.string(), "Harkel/settings.json.tmp");
 
     UserConfig::Save(UserConfig::Default(), ToQString(path));
-    EXPECT_EQ(ReadFile(victim), "precious");
+    EXPECT_EQ(test::ReadWholeFile(victim), "precious");
     EXPECT_FALSE(std::filesystem::is_symlink(path));
-    EXPECT_EQ(ReadFile(path), DefaultFile);
+    EXPECT_EQ(test::ReadWholeFile(path), DefaultFile);
     EXPECT_FALSE(std::filesystem::exists(
         std::filesystem::symlink_status(dir.Path() / "Harkel" / "settings.json.tmp")));
 }

@@ -34,12 +34,6 @@ std::optional<std::string> Outcome(const AsyncResult<void>& result)
     }
 }
 
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Fake desktop tools: "which" answers from the fake search path, and every tool logs its
 // arguments, one per line, to <scratch>/<tool>.log.
 class LinuxPlatformShellTest : public ::testing::Test
@@ -56,7 +50,7 @@ protected:
     {
         return (m_tools.Scratch().Path() / (tool + ".log")).string();
     }
-    std::string Logged(const std::string& tool) const { return ReadAll(Log(tool)); }
+    std::string Logged(const std::string& tool) const { return test::ReadWholeFile(Log(tool)); }
 
     test::FakeTools m_tools;
 };
