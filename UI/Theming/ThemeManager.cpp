@@ -52,9 +52,7 @@ QList<ThemeInfo> UserThemeFiles(const QString& folder)
         const QByteArray fileName(entry->d_name);
         if (fileName.size() <= extension.size() || !fileName.endsWith(extension))
             continue;
-        struct stat info
-        {
-        };
+        struct stat info = {};
         if (::fstatat(::dirfd(directory), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode))
             continue;
         // Listed under its name with any bytes that are not UTF-8 replaced; the path keeps them.

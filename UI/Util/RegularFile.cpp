@@ -26,9 +26,7 @@ RegularFile::Opened RegularFile::Open(const QByteArray& nativePath, qint64 maxBy
         opened.SystemError = errno;
         return opened;
     }
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::fstat(fd, &info) != 0) {
         opened.Refused = Refusal::SystemError;
         opened.SystemError = errno;

@@ -1,6 +1,6 @@
 // Writes a synthetic plan file: N files over a directory tree shaped like a real disk.
 //
-//   make-plan [--files N] [--seed S] [--out FILE]
+//   harkel-make-plan [--files N] [--seed S] [--out FILE]
 //
 // The same N and S always give the same bytes. The tree grows by preferential attachment (busy
 // directories attract more subdirectories, so fan-out runs from 1 to thousands), is at most 12
@@ -189,7 +189,7 @@ public:
     {
         if (!m_buffer.empty() &&
             std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size()) {
-            std::perror("make-plan: write");
+            std::perror("harkel-make-plan: write");
             std::exit(1);
         }
         m_written += m_buffer.size();
@@ -304,7 +304,7 @@ int main(int argc, char** argv)
         } else if (arg == "--out" && i + 1 < argc) {
             outPath = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: make-plan [--files N] [--seed S] [--out FILE]\n");
+            std::fprintf(stderr, "usage: harkel-make-plan [--files N] [--seed S] [--out FILE]\n");
             return 2;
         }
     }
@@ -325,8 +325,8 @@ int main(int argc, char** argv)
     std::uint64_t fullest = 0;
     {
         Output out(file);
-        out.Append("# Synthetic plan: make-plan --files " + std::to_string(fileCount) + " --seed " +
-                   std::to_string(seed) + "\n\n");
+        out.Append("# Synthetic plan: harkel-make-plan --files " + std::to_string(fileCount) +
+                   " --seed " + std::to_string(seed) + "\n\n");
 
         // Depth-first, children in creation order; the path is kept as a stack of lengths.
         std::string path;

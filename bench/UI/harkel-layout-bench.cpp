@@ -4,9 +4,10 @@
 //   harkel-layout-bench [--plan FILE] [--size WxH] [--zoom Z] [--free BYTES] [--padding P]
 //                       [--dir PATH] [--runs N] [--dump]
 //
-// --plan scans the plan file (see make-plan) with a scan session and lays out its root. Without
-// it the tree comes from a deterministic generator: 2,000,000 files, directories up to 12 levels
-// deep with 1 to thousands of children, and one directory of 200,000 files ("var/cache/bulk").
+// --plan scans the plan file (see harkel-make-plan) with a scan session and lays out its root.
+// Without it the tree comes from a deterministic generator: 2,000,000 files, directories up to 12
+// levels deep with 1 to thousands of children, and one directory of 200,000 files
+// ("var/cache/bulk").
 // --dir lays out the directory at that path below the root instead; --zoom zooms about the
 // centre of the view.
 #include "TreemapBenchSupport.h"

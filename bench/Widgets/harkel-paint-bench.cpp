@@ -20,7 +20,7 @@
 //                                            transition frame) per refresh interval, worst and
 //                                            median over all intervals; wall and processor time
 //
-// Without --plan it runs make-plan (beside this program) for 2,000,000 files, seed 1, into a
+// Without --plan it runs harkel-make-plan (beside this program) for 2,000,000 files, seed 1, into a
 // temporary file.
 #include "TreemapBenchSupport.h"
 #include "UI/Controls/TreemapControl.h"
@@ -205,7 +205,8 @@ PaintTimes TimePaints(TreemapControl& control, QImage& image, int runs)
 
 std::string MakePlan(const QTemporaryDir& dir)
 {
-    const QString makePlan = QCoreApplication::applicationDirPath() + QStringLiteral("/make-plan");
+    const QString makePlan =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/harkel-make-plan");
     const QString out = dir.filePath(QStringLiteral("plan-2m.txt"));
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -240,7 +241,7 @@ int main(int argc, char** argv)
     if (view.Plan.empty()) {
         view.Plan = MakePlan(tempDir);
         if (view.Plan.empty()) {
-            std::fputs("make-plan failed\n", stderr);
+            std::fputs("harkel-make-plan failed\n", stderr);
             return 1;
         }
     }

@@ -25,16 +25,12 @@ struct MountPlace
 
 std::optional<MountPlace> PlaceOf(const std::string& path)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::stat(path.c_str(), &info) != 0)
         return std::nullopt;
     MountPlace place{static_cast<std::uint64_t>(info.st_dev), std::nullopt};
 #ifdef STATX_MNT_ID
-    struct statx extended
-    {
-    };
+    struct statx extended = {};
     if (::statx(AT_FDCWD, path.c_str(), 0, STATX_MNT_ID, &extended) == 0 &&
         (extended.stx_mask & STATX_MNT_ID))
         place.MountId = extended.stx_mnt_id;
@@ -61,9 +57,7 @@ DriveStatsResolver::ResolveRoot(const std::string& absolutePath)
             if (!here || !above || here->SameMount(*above))
                 return std::nullopt;
         }
-        struct statvfs info
-        {
-        };
+        struct statvfs info = {};
         if (::statvfs(real.c_str(), &info) != 0)
             return std::nullopt;
         const auto total =

@@ -55,17 +55,13 @@ FileAttributesResolver::Resolve(const std::string& path, bool asDirectory)
 {
     if (path.empty() || path.find('\0') != std::string::npos)
         return std::nullopt;
-    struct statx link
-    {
-    };
+    struct statx link = {};
     if (!Stat(path, AT_SYMLINK_NOFOLLOW, link))
         return std::nullopt;
     const bool isLink = S_ISLNK(link.stx_mode);
     struct statx entry = link;
     if (isLink) {
-        struct statx target
-        {
-        };
+        struct statx target = {};
         if (Stat(path, 0, target))
             entry = target; // a dangling link keeps describing itself
     }

@@ -7,9 +7,7 @@ namespace harkel::core {
 
 FileStatResolver::Result FileStatResolver::ResolveFile(const std::string& path)
 {
-    struct statx stx
-    {
-    };
+    struct statx stx = {};
     if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
                 STATX_NLINK | STATX_INO | STATX_BLOCKS, &stx) != 0)
         return {};

@@ -92,9 +92,7 @@ std::vector<MountInfo> LinuxMountEnumerator::EnumerateAll() const
 std::pair<std::int64_t, std::optional<std::int64_t>>
 LinuxMountEnumerator::TryStatVfs(const std::string& path)
 {
-    struct statvfs info
-    {
-    };
+    struct statvfs info = {};
     if (::statvfs(path.c_str(), &info) != 0)
         return {0, std::nullopt};
     const auto fragment = static_cast<std::uint64_t>(info.f_frsize);

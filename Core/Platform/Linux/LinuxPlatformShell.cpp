@@ -162,9 +162,7 @@ AsyncResult<void> LinuxPlatformShell::OpenFolderAsync(const std::string& path,
             return Failed(std::make_exception_ptr(PlatformShellException(
                 "Failed to run 'xdg-open': " + std::string(e.what()), std::current_exception())));
         }
-        struct stat info
-        {
-        };
+        struct stat info = {};
         if (::stat(target.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             target = ParentOf(target);
         // xdg-open takes no "--": it would open a file of that name.

@@ -12,9 +12,7 @@ MountIdentity MountIdentity::Of(int dirFd, const char* name)
 {
     const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_SYNC_AS_STAT |
                       (*name == '\0' ? AT_EMPTY_PATH : 0);
-    struct statx info
-    {
-    };
+    struct statx info = {};
     if (::statx(dirFd, name, flags, STATX_TYPE | STATX_INO | STATX_MNT_ID, &info) == 0) {
         MountIdentity id;
         id.Device = makedev(info.stx_dev_major, info.stx_dev_minor);
@@ -29,9 +27,7 @@ MountIdentity MountIdentity::Of(int dirFd, const char* name)
     // apart.
     if (errno != ENOSYS && errno != EPERM)
         throw std::system_error(errno, std::generic_category());
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (::fstatat(dirFd, name, &st, flags & (AT_SYMLINK_NOFOLLOW | AT_EMPTY_PATH)) != 0)
         throw std::system_error(errno, std::generic_category());
     MountIdentity id;

@@ -167,9 +167,7 @@ void RealFileSystem::ListInto(const std::string& absolutePath,
         OpenDirectory(absolutePath, O_RDONLY | (noFollow ? O_NOFOLLOW : 0)));
     if (!directory)
         ThrowListingError(errno, absolutePath);
-    struct statx self
-    {
-    };
+    struct statx self = {};
     const bool selfKnown =
         ::statx(directory.Get(), "", AT_EMPTY_PATH, STATX_INO | STATX_MNT_ID, &self) == 0;
     if (expected && expected->Identity &&
@@ -194,9 +192,7 @@ void RealFileSystem::ListInto(const std::string& absolutePath,
             if (IsDotOrDotDot(name))
                 continue;
 
-            struct statx stx
-            {
-            };
+            struct statx stx = {};
             const bool known = ::statx(directory.Get(), name, NoFollow, EntryMask, &stx) == 0;
             const mode_t type = known ? (stx.stx_mode & S_IFMT) : TypeFromDirent(entry->d_type);
 
@@ -210,9 +206,7 @@ void RealFileSystem::ListInto(const std::string& absolutePath,
                 continue;
             }
             if (type == S_IFLNK) {
-                struct statx target
-                {
-                };
+                struct statx target = {};
                 if (::statx(directory.Get(), name, AT_NO_AUTOMOUNT,
                             STATX_TYPE | STATX_INO | STATX_MNT_ID, &target) == 0 &&
                     S_ISDIR(target.stx_mode)) {
@@ -239,9 +233,7 @@ void RealFileSystem::ListInto(const std::string& absolutePath,
 std::optional<DirectoryIdentity> RealFileSystem::Identify(const std::string& absolutePath) const
 {
     const FileDescriptor directory(OpenDirectory(absolutePath, O_PATH));
-    struct statx stx
-    {
-    };
+    struct statx stx = {};
     if (!directory || ::statx(directory.Get(), "", AT_EMPTY_PATH, STATX_INO, &stx) != 0)
         return std::nullopt;
     return DirectoryIdentity{VolumeOf(stx), static_cast<std::int64_t>(stx.stx_ino)};

@@ -6,9 +6,7 @@ namespace harkel::core {
 
 std::optional<std::int64_t> VolumeIdResolver::Resolve(const std::string& path)
 {
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (::stat(path.c_str(), &st) != 0)
         return std::nullopt;
     return static_cast<std::int64_t>(st.st_dev);
