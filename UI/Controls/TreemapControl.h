@@ -32,6 +32,7 @@ class DirectoryNode;
 
 namespace harkel::ui {
 
+class TreemapLabelCache;
 class TreemapViewModel;
 
 // The treemap pane: the current root of its TreemapViewModel laid out as nested tiles, drawn
@@ -89,8 +90,6 @@ public:
     static constexpr double PanThreshold = 4;    // pixels a left drag must exceed to pan
     static constexpr double HoverLightening = 0.15;
     static constexpr double HighlightWidth = 3; // pixels of the outline of the selected item
-    static constexpr double MinLabelWidth = 60;
-    static constexpr double MinLabelHeight = 20;
     static constexpr double DefaultLabelFontSize = 11;
     static constexpr double DefaultInnerPadding = 4;
     static constexpr std::chrono::milliseconds LabelBudget{5}; // see SetLabelBudget
@@ -140,21 +139,6 @@ public:
     // benchmarks paint an image).
     void Paint(QPainter& painter);
 
-    // One line of a tile label: its text as drawn and where (top-left, measured width, line
-    // height), in screen pixels.
-    struct LabelLine
-    {
-        QString Text;
-        QRectF Rect;
-    };
-    // The label of a tile at a screen rectangle: none below 60 x 20 pixels; a header (name and
-    // size in the top band, or "+count" for an aggregate) for directories and aggregates; a
-    // centred block of name, size and date for files and free space. The font is the label
-    // font, fontSize its size in pixels; a line is fontSize * 14 / 11 high.
-    static std::vector<LabelLine> LayoutTileLabel(const TreemapTile& tile, const QRectF& screen,
-                                                  const QFont& font, double fontSize);
-    // Near-black on a light fill (HSL lightness above 0.5), near-white on a dark one.
-    static QColor LabelTextColor(const QColor& fill);
     // The tooltip of a tile; driveTotal is the scanned drive's size, when known.
     static QString TooltipText(const TreemapTile& tile, std::optional<std::int64_t> driveTotal);
     // A directory tile: its path below the scan root, "a/b"; any other tile: its name.
@@ -162,7 +146,6 @@ public:
     // "<n> items" for a directory (plural even for 1), "1 item" for anything else.
     static QString ItemCountSuffix(const TreemapTile& tile);
 
-    class LabelTextCache; // TreemapControlPaint.cpp
     struct PaintStyle;    // TreemapControlPaint.cpp
     struct PreparedPaint; // TreemapControlPaint.cpp
 
@@ -243,10 +226,10 @@ private:
     LayoutFunction m_layout;
     std::function<std::int64_t()> m_clock;
 
-    QHash<QRgb, QBrush> m_brushCache;             // one brush per colour ever painted
-    std::shared_ptr<LabelTextCache> m_labelTexts; // made at the first paint
+    QHash<QRgb, QBrush> m_brushCache;                // one brush per colour ever painted
+    std::shared_ptr<TreemapLabelCache> m_labelTexts; // made at the first paint
     // The layout jobs' own: only the one running job touches it.
-    std::shared_ptr<LabelTextCache> m_poolLabelTexts;
+    std::shared_ptr<TreemapLabelCache> m_poolLabelTexts;
     bool m_prepareOnPool = true;
     std::chrono::milliseconds m_labelBudgetTime = LabelBudget;
     QDeadlineTimer m_labelBudget;  // for drawing new label lines in this paint

@@ -7,6 +7,7 @@
 #include "Support/Qt/QtPrinting.h"
 #include "Support/Qt/ViewModelTestSupport.h"
 #include "Support/TempDir.h"
+#include "UI/Treemap/TreemapLabelLayout.h"
 #include "UI/Treemap/TreemapPalette.h"
 #include "UI/Util/CrashLogger.h"
 #include "UI/Util/DisplayFormat.h"
@@ -591,7 +592,7 @@ TEST_F(TreemapControlTest, HoverLightensTheTileAndTheHighlightIsDrawnOverEveryth
     picture = Picture();
     EXPECT_EQ(picture.pixelColor(200, 120), Accent);
     EXPECT_EQ(picture.pixelColor(0, 120), Accent);
-    EXPECT_EQ(picture.pixelColor(2, 120), TreemapControl::LabelTextColor(Accent)); // its inner line
+    EXPECT_EQ(picture.pixelColor(2, 120), TreemapLabelLayout::TextColor(Accent)); // its inner line
     EXPECT_NE(picture.pixelColor(300, 0), Accent);
 
     // A file is outlined the same way.
@@ -689,114 +690,7 @@ TEST_F(TreemapControlTest, WhatAJobPreparedForAnOldThemeIsNotPainted)
               Fill(0, "b", std::vector<QColor>(8, QColor(0xee, 0xcc, 0x44))));
 }
 
-// ---- Labels, text colour and tooltips ----
-
-class TreemapLabelTest : public testing::Test
-{
-protected:
-    static std::vector<QString> Texts(const std::vector<TreemapControl::LabelLine>& lines)
-    {
-        std::vector<QString> texts;
-        for (const auto& line : lines)
-            texts.push_back(line.Text);
-        return texts;
-    }
-
-    std::vector<TreemapControl::LabelLine> Label(const TreemapTile& tile, QRectF screen)
-    {
-        return TreemapControl::LayoutTileLabel(tile, screen, m_font, 11);
-    }
-
-    QFont m_font = [] {
-        QFont font = QApplication::font();
-        font.setPixelSize(11);
-        return font;
-    }();
-    Tree m_tree;
-};
-
-TEST_F(TreemapLabelTest, LinesFollowTheTileSize)
-{
-    TreemapTile file = Tile(TileKind::File, "f.txt", {}, m_tree.a);
-    file.SizeBytes = 1536;
-    file.LastModified = 1'700'000'000LL * core::TicksPerSecond;
-    TreemapTile free = Tile(TileKind::FreeSpace, "Free space", {}, m_tree.root.get());
-    free.SizeBytes = 1536;
-    TreemapTile directory = Tile(TileKind::Directory, "dir", {}, m_tree.root.get(), m_tree.a);
-    directory.SizeBytes = 1536;
-    TreemapTile aggregate = Tile(TileKind::Aggregation, "", {}, m_tree.a);
-    aggregate.AggregatedItemCount = 1234;
-
-    const QString size = DisplayFormat::Bytes(1536);
-    const QString date = QLocale().toString(QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL),
-                                            QStringLiteral("yyyy-MM-dd HH:mm"));
-    const struct
-    {
-        const TreemapTile* tile;
-        QSizeF size;
-        std::vector<QString> lines;
-    } cases[] = {
-        {&file, {60, 20}, {"f.txt"}},
-        {&file, {59.9, 100}, {}},
-        {&file, {100, 19.9}, {}},
-        {&file, {100, 40}, {"f.txt", size}}, // room for two lines of 14
-        {&file, {150, 46}, {"f.txt", size, date}},
-        {&free, {100, 46}, {"Free space", size}}, // never a date
-        {&directory, {100, 100}, {"dir", size}},
-        {&directory, {100, 31}, {"dir"}}, // a band of 27 holds one line
-        {&directory, {100, 32}, {"dir", size}},
-        {&aggregate, {100, 30}, {"+1234"}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Texts(Label(*c.tile, QRectF(QPointF(10, 20), c.size))), c.lines)
-            << TileKindName(c.tile->Kind) << " " << c.size.width() << "x" << c.size.height();
-}
-
-TEST_F(TreemapLabelTest, LinesArePlacedAsHeadersOrCentredBlocks)
-{
-    const TreemapTile directory = Tile(TileKind::Directory, "dir", {}, m_tree.root.get(), m_tree.a);
-    auto lines = Label(directory, {10, 20, 100, 100});
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].Rect.top(), 24);
-    EXPECT_EQ(lines[1].Rect.top(), 38);
-    EXPECT_DOUBLE_EQ(lines[0].Rect.center().x(), 60);
-
-    const TreemapTile file = Tile(TileKind::File, "f.txt", {}, m_tree.a);
-    lines = Label(file, {10, 20, 100, 100});
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_DOUBLE_EQ(lines[0].Rect.top(), 20 + (100 - 42) / 2.0);
-    for (const auto& line : lines)
-        EXPECT_DOUBLE_EQ(line.Rect.center().x(), 60);
-}
-
-TEST_F(TreemapLabelTest, ALongNameIsCutWithAnEllipsisWithinTheTile)
-{
-    const TreemapTile file =
-        Tile(TileKind::File, "a-rather-long-file-name-that-cannot-fit.bin", {}, m_tree.a);
-    const auto lines = Label(file, {0, 0, 60, 20});
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].Text.endsWith(QChar(0x2026))) << lines[0].Text.toStdString();
-    EXPECT_LE(lines[0].Rect.width(), 52);
-}
-
-TEST(TreemapControlTextColorTest, DarkTextOnLightFillsOnly)
-{
-    const struct
-    {
-        QColor fill;
-        QColor text;
-    } cases[] = {
-        {QColor(255, 0, 0), QColor(0xEE, 0xEE, 0xEE)}, // lightness 0.5 exactly
-        {QColor(255, 2, 2), QColor(0x10, 0x10, 0x10)},
-        {QColor::fromHslF(0.6, 0.5, 0.5), QColor(0xEE, 0xEE, 0xEE)},
-        {Qt::black, QColor(0xEE, 0xEE, 0xEE)},
-        {Qt::white, QColor(0x10, 0x10, 0x10)},
-        {QColor("#7a3145"), QColor(0xEE, 0xEE, 0xEE)},
-        {QColor("#cf9aab"), QColor(0x10, 0x10, 0x10)},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(TreemapControl::LabelTextColor(c.fill), c.text) << c.fill.name().toStdString();
-}
+// ---- Tooltips ----
 
 TEST(TreemapControlTooltipTest, TextsNameThePathSizeAndCount)
 {
