@@ -129,7 +129,7 @@ std::vector<std::string> ProcessesRunning(const std::filesystem::path& file)
         const std::string pid = entry.path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        if (ReadAll(entry.path() / "cmdline").find(file.string()) != std::string::npos)
+        if (test::ReadWholeFile(entry.path() / "cmdline").find(file.string()) != std::string::npos)
             found.push_back(pid);
     }
     return found;
