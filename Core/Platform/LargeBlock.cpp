@@ -1,30 +1,26 @@
 #include "Core/Platform/LargeBlock.h"
 
+#include <limits>
 #include <new>
 #include <utility>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace harkel::core {
 
 LargeBlock::LargeBlock(std::size_t minimumSize)
     : m_size((minimumSize + Granularity - 1) / Granularity * Granularity)
 {
+    // Rounding up must not wrap, and the system's part may ask for a granule more.
+    if (minimumSize > std::numeric_limits<std::size_t>::max() - 2 * Granularity)
+        throw std::bad_alloc();
     if (m_size == 0)
         m_size = Granularity;
-    m_data = static_cast<std::byte*>(::operator new (m_size, std::align_val_t{Granularity}));
-#if defined(__linux__)
-    // Only a hint: without huge pages the block works the same, page by page.
-    ::madvise(m_data, m_size, MADV_HUGEPAGE);
-#endif
+    m_data = Map(m_size);
 }
 
 LargeBlock::~LargeBlock()
 {
     if (m_data)
-        ::operator delete (m_data, std::align_val_t{Granularity});
+        Unmap(m_data, m_size);
 }
 
 LargeBlock::LargeBlock(LargeBlock&& other) noexcept
@@ -35,7 +31,7 @@ LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept
 {
     if (this != &other) {
         if (m_data)
-            ::operator delete (m_data, std::align_val_t{Granularity});
+            Unmap(m_data, m_size);
         m_data = std::exchange(other.m_data, nullptr);
         m_size = std::exchange(other.m_size, 0);
     }

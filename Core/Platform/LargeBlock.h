@@ -13,9 +13,15 @@
 namespace harkel::core {
 
 // A block of memory for a bulk store that is filled front to back and lives long: a multiple of
-// Granularity, aligned to it, and marked for huge pages where the system offers them, so that
-// filling it costs a page fault per 2 MiB instead of one per 4 KiB. First touches of fresh memory
-// cost tens of microseconds each on some virtual machines, where they dominate bulk loading.
+// Granularity, and on Linux aligned to it and marked for huge pages where the system offers them,
+// so that filling it costs a page fault per 2 MiB instead of one per 4 KiB. First touches of
+// fresh memory cost tens of microseconds each on some virtual machines, where they dominate bulk
+// loading. Elsewhere it is aligned to at least 64 KiB.
+//
+// The block is mapped from the system on its own, not taken from the C library's heap, and goes
+// back to the system when it is destroyed: a freed size tree leaves nothing behind, and the
+// heap's thresholds are left alone (a freed block of the heap's own would raise its mmap
+// threshold, so that later blocks land in heap arenas that never shrink).
 //
 // The contents start out unspecified. Move-only; one thread at a time.
 class LargeBlock
@@ -46,6 +52,10 @@ public:
     }
 
 private:
+    // The system's part, per operating system: size is a multiple of Granularity.
+    static std::byte* Map(std::size_t size);
+    static void Unmap(std::byte* data, std::size_t size) noexcept;
+
     std::byte* m_data = nullptr;
     std::size_t m_size = 0;
 };
