@@ -116,6 +116,12 @@ protected:
         const auto* list = Part<QTableView>("ListPane");
         return list->visualRect(list->model()->index(ListRow(name), 0)).center();
     }
+    // The middle of the visible part of a row in the tree: a row runs on to its column's end,
+    // which the root's path (a long temporary folder) may put beyond the pane's edge.
+    static QPoint TreeRowPoint(const QTreeView* tree, const QModelIndex& index)
+    {
+        return tree->visualRect(index).intersected(tree->viewport()->rect()).center();
+    }
     // Waits until the treemap shows a layout of the node, the last one asked for.
     bool TreemapShows(const std::shared_ptr<core::DirectoryNode>& node) const
     {
@@ -484,7 +490,7 @@ TEST_F(MainWindowTest, RightPressesSelectWhatTheMenuActsOn)
     auto* tree = Part<QTreeView>("TreePane");
     tree->expand(tree->model()->index(0, 0));
     const QModelIndex child = tree->model()->index(0, 0, tree->model()->index(0, 0));
-    QTest::mousePress(tree->viewport(), Qt::RightButton, {}, tree->visualRect(child).center());
+    QTest::mousePress(tree->viewport(), Qt::RightButton, {}, TreeRowPoint(tree, child));
     ASSERT_NE(Vm().SelectedNode(), Vm().RootNodeViewModel());
     EXPECT_EQ(Vm().SelectedNode()->Name(), child.data().toString());
     EXPECT_EQ(Vm().SelectedItem(), Vm().SelectedNode());
@@ -708,7 +714,7 @@ TEST_F(MainWindowTest, ItemCommandsActOnTheItemThePanesMark)
     ASSERT_GE(ListRow("one"), 0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ListCell("one"));
     EXPECT_EQ(marks(), "a|one|one|one");
-    const QPoint treeRow = tree->visualRect(treeModel->IndexOf(a.get())).center();
+    const QPoint treeRow = TreeRowPoint(tree, treeModel->IndexOf(a.get()));
     QTest::mousePress(tree->viewport(), Qt::RightButton, {}, treeRow);
     QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, treeRow);
     EXPECT_EQ(marks(), "a|||a");
@@ -736,7 +742,7 @@ TEST_F(MainWindowTest, AClickGoesIntoTheFolderAlsoWhenItIsOnlyOutlined)
             QTest::mouseClick(treemap, Qt::LeftButton, {}, TilePoint("a"));
         } else {
             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                              tree->visualRect(treeModel->IndexOf(a.get())).center());
+                              TreeRowPoint(tree, treeModel->IndexOf(a.get())));
         }
         EXPECT_EQ(Vm().Treemap()->CurrentRoot(), a) << inTreemap;
         EXPECT_EQ(Vm().ListRoot(), a) << inTreemap;
