@@ -2,35 +2,75 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <random>
 #include <stdexcept>
 #include <system_error>
 
 namespace harkel::test {
 
-TempDir::TempDir()
+namespace {
+
+constexpr const char* SharedDirVariable = "HARKEL_TEST_SHARED_DIR";
+
+std::filesystem::path MakeFreshDir()
 {
+    std::filesystem::path path;
 #if defined(_WIN32)
     // No mkdtemp: try fresh names until a folder is made that did not exist before.
     std::random_device random;
-    for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+    for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
         const auto candidate =
             std::filesystem::temp_directory_path() / ("harkel-test-" + std::to_string(random()));
         if (std::filesystem::create_directory(candidate))
-            m_path = candidate;
+            path = candidate;
     }
-    if (m_path.empty())
+    if (path.empty())
         throw std::runtime_error("no temporary folder could be made");
 #else
     std::string pattern = (std::filesystem::temp_directory_path() / "harkel-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
+    path = pattern;
 #endif
+    return path;
+}
+
+void SetSharedDir(const char* value)
+{
+#if defined(_WIN32)
+    ::_putenv_s(SharedDirVariable, value ? value : "");
+#else
+    if (value)
+        ::setenv(SharedDirVariable, value, 1);
+    else
+        ::unsetenv(SharedDirVariable);
+#endif
+}
+
+} // namespace
+
+TempDir::TempDir() : m_path(MakeFreshDir()) {}
+
+TempDir::TempDir(SharedWithDeathTests)
+{
+    const char* parents = std::getenv(SharedDirVariable);
+    if (!GTEST_FLAG_GET(internal_run_death_test).empty() && parents && *parents) {
+        m_path = parents;
+        m_owned = false;
+        return;
+    }
+    m_path = MakeFreshDir();
+    SetSharedDir(m_path.string().c_str());
+    m_shared = true;
 }
 
 TempDir::~TempDir()
 {
+    if (m_shared)
+        SetSharedDir(nullptr);
+    if (!m_owned)
+        return;
     std::error_code ignored;
     for (auto it = std::filesystem::recursive_directory_iterator(
              m_path, std::filesystem::directory_options::skip_permission_denied, ignored);

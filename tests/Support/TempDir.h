@@ -12,6 +12,13 @@ class TempDir
 {
 public:
     TempDir();
+    // A folder shared with the children of death tests. They start afresh and run the test again
+    // from its start: the parent makes the folder and names it in the environment, a child takes
+    // its parent's folder and leaves it in place. One such folder per test.
+    struct SharedWithDeathTests
+    {
+    };
+    explicit TempDir(SharedWithDeathTests);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -29,6 +36,8 @@ public:
 
 private:
     std::filesystem::path m_path;
+    bool m_owned = true;
+    bool m_shared = false;
 };
 
 // The file's bytes as they stand (no line-end translation); empty when it cannot be read.

@@ -35,7 +35,6 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
-#include <QThreadPool>
 #include <QTreeView>
 #include <gtest/gtest.h>
 #include <map>
@@ -157,7 +156,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     }
 
-    test::TempDir m_dir;
+    // Shared with the children of the closing tests, which write their settings there.
+    test::TempDir m_dir{test::TempDir::SharedWithDeathTests{}};
     std::shared_ptr<FakePlatformShell> m_shell = std::make_shared<FakePlatformShell>();
     std::shared_ptr<FakeDialogService> m_dialogs = std::make_shared<FakeDialogService>();
     std::shared_ptr<test::FakeClipboard> m_clipboard = std::make_shared<test::FakeClipboard>();
@@ -871,8 +871,6 @@ TEST_F(MainWindowTest, ClosingDuringAStuckScanEndsTheProcessWithoutJoiningIt)
 // window is gone, the application would wait for the pool without end.
 TEST_F(MainWindowTest, ClosingWhileAPoolJobIsStuckEndsTheProcessWithoutWaitingForIt)
 {
-    // The forked child starts threads of its own: none of the pool's may be copied into it.
-    QThreadPool::globalInstance()->waitForDone();
     const auto child = [this] {
         Open();
         test::Gate stuck; // never opened

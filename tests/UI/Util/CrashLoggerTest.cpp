@@ -345,7 +345,7 @@ TEST(CrashLoggerTest, UnobservedFailuresAreLoggedAsAnAggregate)
 // The terminate handler and the signal handlers are process-wide, so these run in a child.
 TEST(CrashLoggerTest, AnExceptionNobodyCaughtIsLoggedOnceBeforeTheProcessEnds)
 {
-    TempDir dir;
+    TempDir dir(TempDir::SharedWithDeathTests{});
     const auto path = dir.Path() / "Harkel" / "crash.log";
     EXPECT_EXIT(
         {
@@ -382,7 +382,7 @@ system_clock::time_point StampInstant(const std::string& stamp)
 
 TEST(CrashLoggerTest, AFatalSignalAppendsAShortRecordAndStillEndsTheProcess)
 {
-    TempDir dir;
+    TempDir dir(TempDir::SharedWithDeathTests{});
     const auto path = dir.Path() / "Harkel" / "crash.log";
     for (const auto& [number, line] : {std::pair{SIGSEGV, "SIGSEGV: Segmentation fault"},
                                        std::pair{SIGFPE, "SIGFPE: Floating-point exception"}}) {
@@ -428,8 +428,6 @@ void ExpectLogPath(const QString& expected)
 
 TEST(CrashLoggerTest, TheLogLiesBelowTheLocalDataFolder)
 {
-    const std::string style = GTEST_FLAG_GET(death_test_style);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EnvGuard guard({"HOME", "XDG_DATA_HOME"});
     const QString data = QString::fromStdString(std::filesystem::temp_directory_path().string());
     ::setenv("XDG_DATA_HOME", data.toUtf8().constData(), 1);
@@ -439,7 +437,6 @@ TEST(CrashLoggerTest, TheLogLiesBelowTheLocalDataFolder)
     ::setenv("HOME", "/nonexistent/harkel-test-home", 1);
     EXPECT_EXIT(ExpectLogPath("/nonexistent/harkel-test-home/.local/share/Harkel/crash.log"),
                 testing::ExitedWithCode(0), "");
-    GTEST_FLAG_SET(death_test_style, style);
 }
 
 } // namespace

@@ -407,9 +407,8 @@ void ExpectDefaultConfigPath(const QString& expected)
 
 TEST(UserConfigTest, DefaultConfigPathLiesBelowTheConfigurationFolder)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EnvGuard guard({"HOME", "XDG_CONFIG_HOME"});
-    TempDir dir;
+    TempDir dir(TempDir::SharedWithDeathTests{});
     const QString home = ToQString(dir.MakeDir("home"));
     const QString config = ToQString(dir.MakeDir("config"));
     qputenv("HOME", home.toUtf8());

@@ -136,7 +136,6 @@ using AsyncRelayCommandDeathTest = ::testing::Test;
 
 TEST_F(AsyncRelayCommandDeathTest, UnhandledFailureEndsTheProgram)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
             AsyncRelayCommand command([]() -> QCoro::Task<> { throw std::runtime_error("fatal"); });

@@ -235,7 +235,7 @@ protected:
         return names;
     }
 
-    TempDir temp;
+    TempDir temp{TempDir::SharedWithDeathTests{}}; // a death test's child takes the parent's
     QString configPath;
     std::shared_ptr<FakeFileSystem> fs = std::make_shared<FakeFileSystem>();
     std::shared_ptr<const core::IFileSystem> realFileSystem = fs;

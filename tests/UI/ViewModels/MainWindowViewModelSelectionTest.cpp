@@ -275,9 +275,8 @@ TEST_F(MainWindowViewModelSelectionTest, SettingsGivenWithoutAPathAreNeverWritte
 // The path is computed once per process: the default case runs in a child of its own.
 TEST_F(MainWindowViewModelSelectionTest, WithoutSettingsOrAPathTheUsersFileIsReadAndWritten)
 {
-    // The child starts afresh rather than as a fork: earlier tests in this process may have
-    // fixed the default path already.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child starts afresh (the tests' own death-test style) rather than as a fork: earlier
+    // tests in this process may have fixed the default path already.
     test::EnvGuard guard({"XDG_CONFIG_HOME"});
     const std::string config = temp.MakeDir("config").string();
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config));

@@ -136,7 +136,6 @@ using DataGridSelectionBridgeDeathTest = testing::Test;
 
 TEST_F(DataGridSelectionBridgeDeathTest, AttachingBeforeTheModelIsAProgrammingError)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto attach = [] {
         QTableView grid;
         SelectionOwner owner;

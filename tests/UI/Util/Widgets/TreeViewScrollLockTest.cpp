@@ -158,7 +158,6 @@ using TreeViewScrollLockDeathTest = testing::Test;
 
 TEST_F(TreeViewScrollLockDeathTest, AttachingBeforeTheModelIsAProgrammingError)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
 #ifdef QT_NO_DEBUG
     QTreeView view;
     EXPECT_THROW(TreeViewScrollLock::Attach(&view), std::logic_error);
