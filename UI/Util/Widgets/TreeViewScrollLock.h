@@ -11,7 +11,8 @@ namespace harkel::ui {
 //
 // Attach switches the view's automatic scrolling to the current item off and scrolls to the
 // selection once per selection change, posted so that the view has laid the change out first.
-// The vertical scroll runs per pixel.
+// The vertical scroll runs per pixel. Through a restyle (a density or font change) that gives
+// the rows other heights, the selected row keeps its place in the viewport, as far as it can.
 //
 // UI thread only. Attach once, after the view has its model (before, it is a programming error:
 // an assertion, or std::logic_error in a release build); a later model is followed. Nothing to

@@ -1,5 +1,11 @@
 #include "UI/Util/Widgets/TreeViewScrollLock.h"
 
+#include "Support/TempDir.h"
+#include "UI/Theming/ApplicationResources.h"
+#include "UI/Theming/ThemeManager.h"
+#include "UI/Util/Widgets/ApplicationStyler.h"
+
+#include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -152,6 +158,51 @@ TEST_F(TreeViewScrollLockTest, FollowsALaterModel)
     QTest::qWait(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(Top(), 20 * RowHeight + RowHeight - 100);
+}
+
+// A density change gives the rows other heights while the view keeps its offset in pixels: the
+// selected row keeps its place in the viewport instead of drifting out of it.
+TEST(TreeViewScrollLockRestyleTest, ADensityChangeKeepsTheSelectedRowInPlace)
+{
+    test::TempDir dir;
+    ApplicationResources resources;
+    ThemeManager themes(resources, QString::fromStdString(dir.PathString()));
+    ApplicationStyler styler(*qApp, resources);
+    const auto apply = [&](DensityPreset density) {
+        themes.SetDensity(density);
+        QString error;
+        ASSERT_TRUE(themes.TryApplyTheme(QStringLiteral("Dark"), error)) << error.toStdString();
+        QTest::qWait(1);
+        QCoreApplication::processEvents();
+    };
+    QStandardItemModel model;
+    for (int row = 0; row < 300; ++row)
+        model.appendRow(new QStandardItem(QStringLiteral("folder %1").arg(row)));
+    QTreeView view;
+    view.setModel(&model);
+    view.setHeaderHidden(true);
+    TreeViewScrollLock::Attach(&view);
+    view.resize(300, 400);
+    view.show();
+    apply(DensityPreset::Comfortable);
+
+    const QModelIndex selected = model.index(150, 0);
+    view.setCurrentIndex(selected);
+    QTest::qWait(1);
+    QCoreApplication::processEvents();
+    // Halfway down the viewport.
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() +
+                                       view.visualRect(selected).top() - 200);
+    ASSERT_EQ(view.visualRect(selected).top(), 200);
+    const int comfortable = view.visualRect(selected).height();
+
+    for (const DensityPreset density : {DensityPreset::Compact, DensityPreset::Spacious}) {
+        SCOPED_TRACE(static_cast<int>(density));
+        apply(density);
+        const QRect row = view.visualRect(selected);
+        ASSERT_NE(row.height(), comfortable);
+        EXPECT_EQ(row.top(), 200);
+    }
 }
 
 using TreeViewScrollLockDeathTest = testing::Test;
