@@ -99,6 +99,19 @@ void ProportionBar::Paint(QPainter& painter, const QRectF& rect, double percent,
     painter.restore();
 }
 
+void ProportionBar::PaintInRow(QPainter& painter, const QRectF& rect, double percent, bool selected,
+                               const QColor& selectedText)
+{
+    if (!selected) {
+        Paint(painter, rect, percent, ResolveBrush(QLatin1String(AccentKey), DefaultFillColor),
+              ResolveBrush(QLatin1String(TrackKey), DefaultTrackColor));
+        return;
+    }
+    QColor track = selectedText;
+    track.setAlphaF(0.3f);
+    Paint(painter, rect, percent, selectedText, track);
+}
+
 QBrush ProportionBar::ResolveBrush(const QString& key, const QBrush& fallback)
 {
     const std::optional<QColor> color = ApplicationResources::Instance().Color(key);

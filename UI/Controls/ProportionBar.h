@@ -67,6 +67,11 @@ public:
     static void Paint(QPainter& painter, const QRectF& rect, double percent, const QBrush& fill,
                       const QBrush& track);
 
+    // Paint for a row of a list: the theme's brushes, or on a selected row, whose colour is the
+    // accent's, the selection's text colour over a faint track of it, so the bar stays visible.
+    static void PaintInRow(QPainter& painter, const QRectF& rect, double percent, bool selected,
+                           const QColor& selectedText);
+
     // The brush of a resource (a colour or a brush), else the fallback.
     static QBrush ResolveBrush(const QString& key, const QBrush& fallback);
 

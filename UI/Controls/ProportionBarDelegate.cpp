@@ -42,17 +42,17 @@ void ProportionBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QFontMetricsF metrics(option.font);
     const double textWidth = text.isEmpty() ? -BarTextGap : metrics.horizontalAdvance(text);
     const QRectF bar = BarRect(option.rect, textWidth);
-    ProportionBar::Paint(*painter, bar, index.data(m_percentRole).toDouble(),
-                         ProportionBar::ResolveBrush(QLatin1String(ProportionBar::AccentKey),
-                                                     ProportionBar::DefaultFillColor),
-                         ProportionBar::ResolveBrush(QLatin1String(ProportionBar::TrackKey),
-                                                     ProportionBar::DefaultTrackColor));
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    const QColor onSelection = option.palette.color(
+        option.state.testFlag(QStyle::State_Active) ? QPalette::Active : QPalette::Inactive,
+        QPalette::HighlightedText);
+    ProportionBar::PaintInRow(*painter, bar, index.data(m_percentRole).toDouble(), selected,
+                              onSelection);
     if (text.isEmpty())
         return;
 
-    const bool selected = option.state.testFlag(QStyle::State_Selected);
     const QColor muted =
-        selected ? option.palette.color(QPalette::Active, QPalette::HighlightedText)
+        selected ? onSelection
                  : ApplicationResources::Instance()
                        .Color(QStringLiteral("BrushTextMuted"))
                        .value_or(option.palette.color(QPalette::Active, QPalette::Text));

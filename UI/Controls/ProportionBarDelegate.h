@@ -6,9 +6,11 @@ namespace harkel::ui {
 
 // The list's percent cell: a proportion bar (ProportionBar::Paint, fill "BrushAccent", track
 // "BrushProportionTrack") across the cell and, right of it, the formatted percentage in
-// "BrushTextMuted". The bar's share comes from a role (a double from 0 to 100), the text from
-// the display role. Painted straight into the cell, no widget per row; brushes are looked up at
-// every paint, and when the parent is an item view a change of the resources repaints it.
+// "BrushTextMuted"; on a selected row, whose colour is the accent's, the bar and the text take
+// the selection's text colour. The bar's share comes from a role (a double from 0 to 100), the
+// text from the display role. Painted straight into the cell, no widget per row; brushes are
+// looked up at every paint, and when the parent is an item view a change of the resources
+// repaints it.
 //
 // UI thread only.
 class ProportionBarDelegate final : public QStyledItemDelegate

@@ -139,19 +139,8 @@ public:
         if (row->HasCapacity()) {
             const QRectF bar(inner.left(), lineRect.bottom() + 1 + BarGap, inner.width(),
                              BarHeight);
-            // The accent is the selection's colour too: on the selected row the bar takes the
-            // text's colour, or its used part would vanish.
-            const bool selected = option.state & QStyle::State_Selected;
-            QColor track = text;
-            track.setAlphaF(0.3f);
-            ProportionBar::Paint(
-                *painter, bar, row->UsedPercent(),
-                selected ? QBrush(text)
-                         : ProportionBar::ResolveBrush(QLatin1String(ProportionBar::AccentKey),
-                                                       ProportionBar::DefaultFillColor),
-                selected ? QBrush(track)
-                         : ProportionBar::ResolveBrush(QLatin1String(ProportionBar::TrackKey),
-                                                       ProportionBar::DefaultTrackColor));
+            ProportionBar::PaintInRow(*painter, bar, row->UsedPercent(),
+                                      option.state & QStyle::State_Selected, text);
         }
         painter->restore();
     }

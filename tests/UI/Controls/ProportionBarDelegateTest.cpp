@@ -62,6 +62,22 @@ TEST_F(ProportionBarDelegateTest, PaintsTheShareWithTheThemeBrushesBesideTheText
     EXPECT_EQ(track, QColor("#445566"));
 }
 
+// On the selected row the accent is the selection's own colour: the bar takes the selection's
+// text colour there, its track a faint tint of it, so the share stays visible.
+TEST_F(ProportionBarDelegateTest, StaysVisibleOnTheSelectedRow)
+{
+    m_theme.Set("BrushAccent", SolidColorBrush{m_view.palette().color(QPalette::Highlight)});
+    m_resources.Set(m_theme);
+    m_view.selectRow(0);
+    const auto [fill, track] = BarColours();
+    const QColor highlight = m_view.grab().toImage().pixelColor(
+        m_view.visualRect(m_model.index(0, 0)).topLeft() + QPoint(1, 1) + m_view.viewport()->pos());
+    EXPECT_NE(fill, highlight);
+    EXPECT_NE(track, highlight);
+    EXPECT_NE(fill, track);
+    EXPECT_EQ(fill, m_view.palette().color(QPalette::HighlightedText));
+}
+
 // A theme change repaints the list at once, with the new brushes.
 TEST_F(ProportionBarDelegateTest, RepaintsOnAThemeChange)
 {
