@@ -93,9 +93,10 @@ private:
     std::vector<Slot> m_slots;
 };
 
-// Sorts rows by a column, stable (equal keys keep their order in rows). Column -1 puts them
-// in their own order: subdirectories, then files, each largest first. Thread-safe: reads only
-// the rows' immutable members (never Name(), whose cache the UI thread may be filling).
+// Sorts rows by a column, stable (equal keys keep their order in rows), names by the
+// collation of locale. Column -1 puts them in their own order: subdirectories, then files,
+// each largest first. Thread-safe: reads only the rows' immutable members (never Name(), whose
+// cache the UI thread may be filling).
 void SortRows(RowList& rows, int column, Qt::SortOrder order, const QLocale& locale)
 {
     const bool descending = order == Qt::DescendingOrder;
@@ -108,7 +109,11 @@ void SortRows(RowList& rows, int column, Qt::SortOrder order, const QLocale& loc
     };
     switch (column) {
     case ListRowsModel::NameColumn: {
+        // Capitals and small letters alike, and the numbers in names by their value: "file2"
+        // before "file10".
         QCollator collator(locale);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        collator.setNumericMode(true);
         std::vector<QCollatorSortKey> keys;
         keys.reserve(rows.size());
         for (const RowPtr& row : rows)
@@ -152,6 +157,16 @@ void SortRows(RowList& rows, int column, Qt::SortOrder order, const QLocale& loc
     for (std::uint32_t position : positions)
         sorted.push_back(std::move(rows[position]));
     rows = std::move(sorted);
+}
+
+// The locale names are sorted by: the collation of the user's locale (LC_COLLATE), as the file
+// manager sorts. The C and POSIX locales have none but the order of code points, which puts
+// every capital before every small letter: names then take the Unicode default order, which
+// English uses unchanged.
+QLocale NameCollation()
+{
+    const QLocale collation = QLocale().collation();
+    return collation.language() == QLocale::C ? QLocale(QLocale::English) : collation;
 }
 
 // Lets a big list go on the pool: freeing 100,000s of rows costs milliseconds.
@@ -231,13 +246,13 @@ void ListRowsModel::SetRows(RowList rows)
     const bool otherDirectory =
         !rows.empty() && !m_rows->empty() && rows.front()->Parent() != m_rows->front()->Parent();
     if (otherDirectory) {
-        SortRows(rows, m_sortColumn, m_sortOrder, QLocale());
+        SortRows(rows, m_sortColumn, m_sortOrder, NameCollation());
         beginResetModel();
         ReleaseLater(std::exchange(m_rows, std::make_shared<const RowList>(std::move(rows))));
         endResetModel();
         return;
     }
-    Apply(Prepared::Make(std::move(rows), m_sortColumn, m_sortOrder, QLocale(), *m_rows));
+    Apply(Prepared::Make(std::move(rows), m_sortColumn, m_sortOrder, NameCollation(), *m_rows));
 }
 
 void ListRowsModel::sort(int column, Qt::SortOrder order)
@@ -279,7 +294,7 @@ void ListRowsModel::Rebuild()
     ++m_generation;
     m_rebuildPending = false;
     RowList rows = m_directory ? DirectoryNodeViewModel::BuildListRows(m_directory) : *m_rows;
-    Apply(Prepared::Make(std::move(rows), m_sortColumn, m_sortOrder, QLocale(), *m_rows));
+    Apply(Prepared::Make(std::move(rows), m_sortColumn, m_sortOrder, NameCollation(), *m_rows));
     emit Loaded();
 }
 
@@ -309,7 +324,7 @@ void ListRowsModel::StartJob()
     // The job holds the current list (base) and the directory; both are immutable to it.
     watcher->setFuture(
         QtConcurrent::run([directory = m_directory, base = m_rows, column = m_sortColumn,
-                           order = m_sortOrder, locale = QLocale()] {
+                           order = m_sortOrder, locale = NameCollation()] {
             RowList rows = directory ? DirectoryNodeViewModel::BuildListRows(directory) : *base;
             return Prepared::Make(std::move(rows), column, order, locale, *base);
         }));

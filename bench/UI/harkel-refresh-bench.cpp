@@ -1,6 +1,7 @@
 // Times the parts of the UI refresh step that grow with the tree: rebuilding the list rows of a
 // big directory, merging them into the list model, and refreshing every tree wrapper made so far
-// after all totals moved (what one refresh tick does during a scan).
+// after all totals moved (what one refresh tick does during a scan); and the sort of that
+// directory's rows by name, which a click on the list's Name header starts.
 //
 //   harkel-refresh-bench [--files N] [--dirs N] [--reps N]
 //
@@ -152,6 +153,14 @@ int main(int argc, char* argv[])
                   next = bigWrapper.ListRows();
               },
               [&] { model.SetRows(std::move(next)); }));
+
+    // What a click on the Name header costs: the rows, in their own order (largest first), sorted
+    // by name (and compared with the list shown).
+    ListRowsModel byName;
+    byName.ApplySort(ListRowsModel::NameColumn, Qt::AscendingOrder);
+    Print("ListRowsModel sort by Name", Measure(
+                                            reps, [&] { next = bigWrapper.ListRows(); },
+                                            [&] { byName.SetRows(std::move(next)); }));
 
     std::int64_t delta = 1;
     Print("RefreshTreeBranch, every total moved", Measure(

@@ -456,6 +456,31 @@ TEST_F(MainWindowTest, ListShowsFourColumnsWithoutASideScrollBar)
     EXPECT_EQ(Vm().ListRowsView()->SortColumn(), ListRowsModel::SizeColumn);
 }
 
+// The Name column sorts as a file manager does: by the locale's collation (the Unicode order
+// where the locale has none), upper and lower case alike, numbers by their value.
+TEST_F(MainWindowTest, TheNameColumnSortsAsAFileManagerDoes)
+{
+    const QStringList sorted = {"Apple",  "apple2",      "apple10", "banana",
+                                "Cherry", "\u00c9clair", "zeta",    "Zulu"};
+    for (qsizetype i = sorted.size() - 1; i >= 0; --i) // written out of order
+        m_dir.WriteFile("names/" + sorted[i].toStdString(), std::string(100 + i, 'x'));
+    WriteConfig(UserConfig{}.WithListPaneVisible(true));
+    Open({m_dir.PathString() + "/names"});
+    ASSERT_TRUE(ScanDone());
+    auto* list = Part<QTableView>("ListPane");
+    QHeaderView* header = list->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      {header->sectionViewportPosition(ListRowsModel::NameColumn) + 10, 5});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Vm().ListRowsView()->IsLoading(); }));
+    ASSERT_EQ(Vm().ListRowsView()->SortColumn(), ListRowsModel::NameColumn);
+    QStringList shown;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        shown << list->model()->index(row, ListRowsModel::NameColumn).data().toString();
+    if (Vm().ListRowsView()->SortOrder() == Qt::DescendingOrder)
+        std::reverse(shown.begin(), shown.end());
+    EXPECT_EQ(shown, sorted);
+}
+
 TEST_F(MainWindowTest, RightPressesSelectWhatTheMenuActsOn)
 {
     WriteConfig(UserConfig{}.WithTreePaneVisible(true).WithListPaneVisible(true));
