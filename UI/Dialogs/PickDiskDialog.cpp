@@ -7,11 +7,13 @@
 
 #include <QAbstractListModel>
 #include <QGridLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace harkel::ui {
 namespace {
@@ -110,13 +112,11 @@ public:
         const QRect lineRect(inner.left(), inner.top(), inner.width(), line);
 
         painter->save();
-        // The facts keep their place at the right; the path and the label share what is left.
         const QString meta = row->MetaLabel();
         const int metaWidth = option.fontMetrics.horizontalAdvance(meta);
-        const int pathRoom = std::max(0, inner.width() - metaWidth - MetaGap);
-        const QFontMetrics monoMetrics(mono);
-        const QString path = monoMetrics.elidedText(row->Path(), Qt::ElideMiddle, pathRoom);
-        const int pathWidth = monoMetrics.horizontalAdvance(path);
+        const int pathRoom = PathRoom(*row, option);
+        const QString path = ShownPath(*row, option);
+        const int pathWidth = QFontMetrics(mono).horizontalAdvance(path);
 
         painter->setPen(text);
         painter->setFont(mono);
@@ -145,7 +145,33 @@ public:
         painter->restore();
     }
 
+    // A path shortened in the middle shows whole in a tooltip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        const DiskOptionViewModel* row = m_model.Row(index);
+        if (event->type() == QEvent::ToolTip && row && ShownPath(*row, option) != row->Path()) {
+            QToolTip::showText(event->globalPos(), row->Path(), view, option.rect);
+            return true;
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+
 private:
+    // The facts keep their place at the right; the path and the label share what is left.
+    static int PathRoom(const DiskOptionViewModel& row, const QStyleOptionViewItem& option)
+    {
+        const int inner = option.rect.marginsRemoved(DialogResources::ItemPadding()).width();
+        return std::max(0, inner - option.fontMetrics.horizontalAdvance(row.MetaLabel()) - MetaGap);
+    }
+
+    // The path as the row shows it, shortened in the middle when it does not fit.
+    static QString ShownPath(const DiskOptionViewModel& row, const QStyleOptionViewItem& option)
+    {
+        return QFontMetrics(DialogResources::MonoFont())
+            .elidedText(row.Path(), Qt::ElideMiddle, PathRoom(row, option));
+    }
+
     const Model& m_model;
 };
 

@@ -2,8 +2,10 @@
 
 #include "UI/Dialogs/DialogTestSupport.h"
 
+#include <QHelpEvent>
 #include <QListView>
 #include <QPushButton>
+#include <QToolTip>
 #include <functional>
 
 namespace harkel::ui {
@@ -63,6 +65,29 @@ TEST(PickDiskDialogTest, OpensOnTheFirstDiskWithTheFocusOnTheList)
     };
     EXPECT_GT(height(0), height(1));
     EXPECT_EQ(height(0), height(2));
+}
+
+// A mount path too long for its row is shortened in the middle; a tooltip shows it whole. A
+// path shown whole has no tooltip.
+TEST(PickDiskDialogTest, AShortenedPathShowsWholeInATooltip)
+{
+    const std::string deep = "/media/ana/" + std::string(120, 'x') + "/Backup of the old laptop";
+    PickDiskDialog dialog;
+    dialog.Configure({test::SampleMount("/", false, std::int64_t(100) << 30),
+                      test::SampleMount(deep, false, std::int64_t(10) << 30)});
+    dialog.show();
+    auto* list = Part<QListView>(dialog, "DiskList");
+    const auto tooltipAt = [&](int row) {
+        QToolTip::hideText(); // hides after a delay
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+        const QPoint point = RowCentre(*list, row);
+        QHelpEvent help(QEvent::ToolTip, point, list->viewport()->mapToGlobal(point));
+        QCoreApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tooltipAt(1), QString::fromStdString(deep));
+    EXPECT_EQ(tooltipAt(0), QString());
+    QToolTip::hideText();
 }
 
 TEST(PickDiskDialogTest, OpenEnterAndDoubleClickAnswerTheSelectedDisk)
