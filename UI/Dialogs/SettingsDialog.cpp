@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QValidator>
 
 namespace harkel::ui {
@@ -117,9 +118,23 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     grid->addWidget(RowLabel(this, QStringLiteral("Scan worker threads"), 4, m_workerCountBox), 3,
                     0);
     grid->addLayout(Padded(m_workerCountBox, {0, 0, 0, 4}), 3, 1);
-    grid->addLayout(
-        Padded(Note(this, QStringLiteral("Blank = automatic (one per processor).")), {0, 0, 0, 12}),
-        4, 1);
+    // Under the box: what blank means, and, from a keystroke the box refused until its text
+    // changes, what it takes.
+    auto* notes = new QWidget(this);
+    auto* noteStack = new QStackedLayout(notes);
+    noteStack->addWidget(Note(notes, QStringLiteral("Blank = automatic (one per processor).")));
+    auto* refusal = new WrappingLabel(QStringLiteral("Only blank, or a whole number from 1 to ") +
+                                          QString::number(mostWorkers) + QStringLiteral("."),
+                                      notes);
+    refusal->setObjectName(QStringLiteral("WorkerCountRefusal"));
+    StyleClass::Add(refusal, StyleClass::Warning);
+    StyleClass::Add(refusal, StyleClass::Small);
+    noteStack->addWidget(refusal);
+    connect(m_workerCountBox, &QLineEdit::inputRejected, noteStack,
+            [noteStack] { noteStack->setCurrentIndex(1); });
+    connect(m_workerCountBox, &QLineEdit::textChanged, noteStack,
+            [noteStack] { noteStack->setCurrentIndex(0); });
+    grid->addLayout(Padded(notes, {0, 0, 0, 12}), 4, 1);
     grid->addLayout(Padded(m_followSymlinksCheck, {0, 0, 0, 4}), 5, 0, 1, 2);
     grid->addWidget(m_crossFsCheck, 6, 0, 1, 2);
     grid->addLayout(

@@ -201,6 +201,18 @@ TEST_F(SettingsDialogTest, TheWorkerBoxTakesOnlyCountsAScanStarts)
         for (const UserConfig& saved : m_saved)
             EXPECT_LE(saved.WorkerCountOverride.value_or(0), most) << c.typed.toStdString();
     }
+    // A refused keystroke is not silent: the note under the box says what it takes, until the
+    // next keystroke it takes.
+    auto* refusal = Find<QWidget>("WorkerCountRefusal");
+    box->clear();
+    EXPECT_FALSE(refusal->isVisible());
+    QTest::keyClicks(box, QStringLiteral("x"));
+    ASSERT_TRUE(refusal->isVisible());
+    EXPECT_EQ(qobject_cast<QLabel*>(refusal)->text(),
+              QStringLiteral("Only blank, or a whole number from 1 to ") + mostText + ".");
+    QTest::keyClicks(box, QStringLiteral("4"));
+    EXPECT_FALSE(refusal->isVisible());
+
     // An emptied box is automatic again.
     box->setText(QStringLiteral("12"));
     QTest::keyClick(box, Qt::Key_Backspace);
