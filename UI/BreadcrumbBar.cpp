@@ -1,6 +1,7 @@
 #include "UI/BreadcrumbBar.h"
 
 #include "UI/Util/Widgets/Binding.h"
+#include "UI/Util/Widgets/ContainerAccessibility.h"
 #include "UI/Util/Widgets/StyleClass.h"
 #include "UI/ViewModels/ICommand.h"
 
@@ -22,6 +23,8 @@ BreadcrumbBar::BreadcrumbBar(QWidget* parent)
     setWidgetResizable(true);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Path"));
+    // The segments are the focus stops; the strip around them is none.
+    setFocusPolicy(Qt::NoFocus);
     m_layout->setContentsMargins(8, 4, 8, 4);
     m_layout->setSpacing(4);
     m_layout->addStretch();
@@ -43,6 +46,11 @@ void BreadcrumbBar::SetSegments(const std::vector<BreadcrumbSegment>& segments)
         }
         delete item;
     }
+    // The segments go where the strip stands in the window's focus chain (its place in the
+    // screen's order), not at the chain's end where new widgets go. Qt links focus stops only:
+    // the strip is one while they are linked.
+    setFocusPolicy(Qt::TabFocus);
+    QWidget* previous = this;
     for (const BreadcrumbSegment& segment : m_segments) {
         auto* button = new QToolButton(m_row);
         button->setText(segment.Name);
@@ -56,14 +64,18 @@ void BreadcrumbBar::SetSegments(const std::vector<BreadcrumbSegment>& segments)
                              [node = segment.Node] { return QVariant::fromValue(node); });
         }
         m_layout->addWidget(button);
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+        // Drawn between segments, not read as one.
         auto* separator = new QLabel(QStringLiteral("\u203A"), m_row);
         StyleClass::Add(separator, StyleClass::Muted);
-        separator->setAccessibleName(QStringLiteral("separator"));
+        ContainerAccessibility::SetDecorative(separator);
         m_layout->addWidget(separator);
         // Shown now rather than by the layout's later show, so the height below counts them.
         button->show();
         separator->show();
     }
+    setFocusPolicy(Qt::NoFocus);
     m_layout->addStretch();
     updateGeometry();
     // After the row has been laid out anew.

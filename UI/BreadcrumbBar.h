@@ -15,6 +15,9 @@ class ICommand;
 // running the drill command with the segment's node. A path wider than the bar is cut on the
 // left, so the current directory stays in view; the wheel scrolls it sideways.
 //
+// The segments are focus stops where the bar stands in the window's focus chain; the bar itself
+// is none. Screen readers find the segments by their names; the "›" between them is not read.
+//
 // UI thread only.
 class BreadcrumbBar final : public QScrollArea
 {

@@ -11,6 +11,7 @@
 #include "UI/Theming/ApplicationResources.h"
 #include "UI/Toolbar.h"
 #include "UI/ToolbarButton.h"
+#include "UI/Util/Widgets/ContainerAccessibility.h"
 #include "UI/Util/Widgets/StyleClass.h"
 #include "UI/ViewModels/ListRowsModel.h"
 
@@ -119,6 +120,9 @@ QIcon FreeSpaceSwatch()
 
 void MainWindow::BuildLayout()
 {
+    // Hidden parts (the banner without issues, the hint over a treemap that has a scan) are no
+    // part of what a screen reader reads.
+    ContainerAccessibility::Install();
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Harkel"));
     resize(1200, 800);

@@ -1,5 +1,7 @@
 #include "UI/Dialogs/DialogFrame.h"
 
+#include "UI/Util/Widgets/ContainerAccessibility.h"
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -25,6 +27,8 @@ DialogFrame::DialogFrame(QWidget* parent, const QString& title, int width,
                           Qt::WindowCloseButtonHint),
       m_content(new QGridLayout(this)), m_heightToContent(!height)
 {
+    // A part hidden (a fact that does not apply) is no part of what a screen reader reads.
+    ContainerAccessibility::Install();
     setWindowTitle(title);
     setSizeGripEnabled(false);
     m_content->setContentsMargins(ContentMargin, ContentMargin, ContentMargin, ContentMargin);

@@ -640,11 +640,32 @@ TEST_F(MainWindowTest, MouseHistoryButtonsGoBackAndForward)
     EXPECT_EQ(Vm().SelectedNode(), child);
 }
 
+// The names of an interface and of everything below it, as a screen reader walks them.
+QStringList AccessibleNames(QAccessibleInterface* node)
+{
+    QStringList names = {node->text(QAccessible::Name)};
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface* child = node->child(i))
+            names += AccessibleNames(child);
+    return names;
+}
+
 TEST_F(MainWindowTest, ScreenReadersReadTheStatusAndThePanesInTheirOrder)
 {
     WriteConfig(UserConfig{}.WithTreePaneVisible(true).WithListPaneVisible(true));
     Open({Data()});
     ASSERT_TRUE(ScanDone());
+    // What shows is read, what does not is not: the path's segments but not the "›" between
+    // them, neither the hint over an empty treemap nor the issues banner, which are hidden.
+    const QStringList names =
+        AccessibleNames(QAccessible::queryAccessibleInterface(m_window.get()));
+    ASSERT_FALSE(Vm().Treemap()->BreadcrumbSegments().empty());
+    for (const BreadcrumbSegment& segment : Vm().Treemap()->BreadcrumbSegments())
+        EXPECT_TRUE(names.contains(segment.Name)) << segment.Name.toStdString();
+    for (const QString& hidden : {QStringLiteral("\u203A"), Part<QLabel>("EmptyHint")->text(),
+                                  QStringLiteral("View issues")})
+        EXPECT_FALSE(names.contains(hidden)) << hidden.toStdString();
+
     QAccessibleInterface* status =
         QAccessible::queryAccessibleInterface(Part<QLabel>("StatusTextBlock"));
     EXPECT_EQ(status->text(QAccessible::Name), Status());
@@ -664,6 +685,36 @@ TEST_F(MainWindowTest, ScreenReadersReadTheStatusAndThePanesInTheirOrder)
             EXPECT_NE(tree->child(i)->text(QAccessible::Name), "1");
         }
     }
+}
+
+// Tab goes through the window in the order it shows: the tree, the path over the treemap, the
+// treemap, the list; the strip that holds the path's segments is no stop of its own.
+TEST_F(MainWindowTest, TabFollowsTheScreen)
+{
+    OpenActiveWithAllPanes();
+    auto* tree = Part<QTreeView>("TreePane");
+    auto* breadcrumb = Part<BreadcrumbBar>("Breadcrumb");
+    // Into "a": a path of two segments, made after the window.
+    ASSERT_TRUE(TreemapShows(Vm().RootNodeViewModel()->Node()));
+    QTest::mouseClick(Part<TreemapControl>("TreemapHost"), Qt::LeftButton, {}, TilePoint("a"));
+    ASSERT_EQ(Vm().Treemap()->BreadcrumbSegments().size(), 2u);
+    tree->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), tree);
+    QStringList stops;
+    for (int i = 0; i < 50 && (i == 0 || QApplication::focusWidget() != tree); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        stops << (focused != breadcrumb && breadcrumb->isAncestorOf(focused)
+                      ? QStringLiteral("segment")
+                      : focused->objectName());
+    }
+    const qsizetype segments = qsizetype(Vm().Treemap()->BreadcrumbSegments().size());
+    ASSERT_GT(segments, 0);
+    EXPECT_EQ(stops.mid(0, segments + 2), QStringList(segments, QStringLiteral("segment")) +
+                                              QStringList({"TreemapHost", "ListPane"}))
+        << stops.join(' ').toStdString();
+    EXPECT_FALSE(stops.contains(QStringLiteral("Breadcrumb")));
 }
 
 // Whatever way an item was chosen, the panes mark that item, and the Delete key, the menu's
