@@ -240,7 +240,16 @@ TEST_F(SettingsDialogTest, LabelledControlsAreNamedByTheirLabels)
         ASSERT_NE(control, nullptr) << c.part;
         EXPECT_EQ(control->text(QAccessible::Name), c.label) << c.part;
     }
-    // The combo boxes still tell what they hold, and open their list when pressed.
+    // The combo boxes still tell what they hold, as their value and as the text a screen reader
+    // reads after the name ("Density, Comfortable"), and open their list when pressed.
+    for (const char* part : {"ThemeCombo", "DensityCombo"}) {
+        auto* box = Find<QComboBox>(part);
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(box)->textInterface();
+        ASSERT_NE(text, nullptr) << part;
+        EXPECT_FALSE(box->currentText().isEmpty()) << part;
+        EXPECT_EQ(text->text(0, text->characterCount()), box->currentText()) << part;
+    }
     auto* density = Find<QComboBox>("DensityCombo");
     QAccessibleInterface* control = QAccessible::queryAccessibleInterface(density);
     EXPECT_EQ(control->text(QAccessible::Value), QStringLiteral("Comfortable"));
