@@ -3,6 +3,7 @@
 #include "UI/Dialogs/SelectableText.h"
 #include "UI/Dialogs/WrappingLabel.h"
 #include "UI/Util/Widgets/Binding.h"
+#include "UI/Util/Widgets/ContainerAccessibility.h"
 #include "UI/Util/Widgets/StyleClass.h"
 #include "UI/ViewModels/AsyncRelayCommand.h"
 
@@ -57,16 +58,20 @@ PropertiesDialog::PropertiesDialog(QWidget* parent)
     facts->setSpacing(0);
     facts->setColumnMinimumWidth(0, LabelColumnWidth);
     facts->setColumnStretch(1, 1);
-    const std::pair<QLabel*, QWidget*> rows[] = {
+    m_facts = {{
         {FactLabel(this, QStringLiteral("Kind")), m_kindText},
         {FactLabel(this, QStringLiteral("Path")), m_pathText},
         {FactLabel(this, QStringLiteral("Size")), m_sizeText},
         {m_contentsLabel, m_contentsText},
         {FactLabel(this, QStringLiteral("Modified")), m_modifiedText},
         {FactLabel(this, QStringLiteral("Attributes")), m_attributesText},
-    };
+    }};
     int row = 0;
-    for (const auto& [label, value] : rows) {
+    for (const auto& [label, value] : m_facts) {
+        // The value carries its field's name (Configure); assistive technology lists the
+        // children in stacking order, which raising each value in turn makes the rows' order.
+        ContainerAccessibility::SetDecorative(label);
+        value->raise();
         label->setFixedWidth(LabelColumnWidth);
         QLayout* labelCell = Padded(label, {0, FactMargin, 0, FactMargin});
         QLayout* valueCell = Padded(value, {0, FactMargin, 0, FactMargin});
@@ -76,6 +81,10 @@ PropertiesDialog::PropertiesDialog(QWidget* parent)
             m_contentsCells = {labelCell, valueCell};
         ++row;
     }
+
+    // After the facts, as on screen.
+    m_copyPathButton->raise();
+    m_closeButton->raise();
 
     Content()->addWidget(m_nameText, 0, 0);
     Content()->addLayout(facts, 1, 0);
@@ -104,6 +113,11 @@ void PropertiesDialog::Configure(PropertiesViewModel properties,
     m_contentsText->setVisible(hasContents);
     for (QLayout* cell : m_contentsCells) {
         cell->setContentsMargins(0, hasContents ? FactMargin : 0, 0, hasContents ? FactMargin : 0);
+    }
+    for (const auto& [label, value] : m_facts) {
+        const auto* text = qobject_cast<const QLabel*>(value);
+        value->setAccessibleName(label->text() + QStringLiteral(": ") +
+                                 (text ? text->text() : m_pathText->Text()));
     }
     m_properties = std::move(properties);
     m_closeButton->setFocus();

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QLayout;
@@ -21,7 +22,8 @@ class WrappingLabel;
 
 // "Properties": the name of an item over its kind, path (selectable), size, contents (folders
 // only), modification time and attributes, with "Copy path" and Close (Enter, Escape). It has no
-// answer.
+// answer. A screen reader reads each value with its field's name ("Size: 9.5 GB"), in the order
+// of the rows, and not the field names a second time.
 //
 // UI thread only.
 class PropertiesDialog final : public DialogFrame
@@ -54,6 +56,8 @@ private:
     QPushButton* m_closeButton;
     AsyncRelayCommand* m_copyPathCommand; // child
     std::array<QLayout*, 2> m_contentsCells{};
+    // Each fact's field name and value, in the order of the rows.
+    std::array<std::pair<QLabel*, QWidget*>, 6> m_facts{};
 };
 
 } // namespace harkel::ui

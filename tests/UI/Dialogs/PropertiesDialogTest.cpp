@@ -4,6 +4,7 @@
 #include "UI/Dialogs/DialogTestSupport.h"
 #include "UI/Dialogs/SelectableText.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QPushButton>
 #include <functional>
@@ -49,6 +50,22 @@ TEST(PropertiesDialogTest, ShowsTheFactsWithAContentsRowForFoldersOnly)
         if (c.count) {
             EXPECT_EQ(contents->text(), properties.ItemCountFormatted());
         }
+        // A screen reader reads each value with its field's name, row by row, and neither the
+        // field names alone nor a hidden row.
+        QStringList expected = {properties.Name(), "Kind: " + properties.KindLabel(),
+                                "Path: " + properties.Path(),
+                                "Size: " + properties.SizeFormatted()};
+        if (c.count)
+            expected << "Contents: " + properties.ItemCountFormatted();
+        expected << "Modified: " + properties.LastModifiedFormatted()
+                 << "Attributes: " + properties.AttributesFormatted() << "Copy path"
+                 << "Close";
+        QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&dialog);
+        QStringList read;
+        for (int i = 0; i < frame->childCount(); ++i)
+            read << frame->child(i)->text(QAccessible::Name);
+        EXPECT_EQ(read, expected) << what;
+
         // No gap where a hidden row would be: 3 below one value, 3 above the next.
         const QLabel* above = c.count ? contents : Part<QLabel>(dialog, "SizeText");
         EXPECT_EQ(Part<QLabel>(dialog, "ModifiedText")->y(), above->geometry().bottom() + 1 + 6)
