@@ -1,6 +1,7 @@
 // The first scan: the plan file of the test options, else the folder named on the command line,
 // started once the window is first shown. Malformed test options are reported first and do not
 // keep the folder from being scanned.
+#include "Core/Platform/DirectoryEntries.h"
 #include "Core/Scanning/PlanFileSystem.h"
 #include "Core/Scanning/RealFileSystem.h"
 #include "UI/MainWindow.h"
@@ -19,7 +20,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <filesystem>
 #include <memory>
-#include <sys/stat.h>
 
 namespace harkel::ui {
 namespace {
@@ -43,8 +43,7 @@ MainWindow::ResolveInitialFolder(const std::vector<std::string>& arguments)
     for (const std::string& argument : arguments) {
         if (argument.empty() || argument.front() == '-')
             continue;
-        struct stat status = {};
-        if (::stat(argument.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        if (!core::DirectoryEntries::IsDirectory(argument))
             continue;
         // Against the working directory, "." and ".." resolved as written (links are kept), on
         // the bytes: a name that is not UTF-8 stays what it was.

@@ -14,6 +14,10 @@ public:
 
     // Below normal, so that long background work leaves the UI responsive.
     static void LowerPriority();
+
+    // How many processors the thread may run on (its affinity, where the system has one), at
+    // least 1: a process pinned to two cores gains nothing from eight workers.
+    static int AvailableProcessorCount();
 };
 
 } // namespace harkel::core

@@ -1,24 +1,14 @@
 #include "Core/Scanning/ScanOptions.h"
 
-#include <algorithm>
-#include <thread>
+#include "Core/Platform/CurrentThread.h"
 
-#ifdef __linux__
-#include <sched.h>
-#endif
+#include <algorithm>
 
 namespace harkel::core {
 
 std::int32_t ScanOptions::DefaultWorkerCount()
 {
-#ifdef __linux__
-    // The affinity mask, not every processor of the machine: a process pinned to two cores
-    // gains nothing from eight workers.
-    cpu_set_t set;
-    if (::sched_getaffinity(0, sizeof set, &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-#endif
-    return std::max(1, static_cast<std::int32_t>(std::thread::hardware_concurrency()));
+    return CurrentThread::AvailableProcessorCount();
 }
 
 std::int32_t ScanOptions::MaxWorkerCount()

@@ -1,10 +1,9 @@
 #include "UI/Theming/ResourceValueParser.h"
 
+#include "Core/Platform/InvariantNumber.h"
 #include "UI/Theming/ThemeException.h"
 
 #include <QRegularExpression>
-#include <cstdlib>
-#include <locale.h>
 #include <optional>
 
 namespace harkel::ui {
@@ -67,8 +66,7 @@ std::optional<double> ReadNumber(QStringView text, bool allowGroupSeparators)
     if (i != n)
         return std::nullopt;
     // In the C locale, whatever the process's locale; an overflow gives infinity.
-    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    return ::strtod_l(plain.constData(), nullptr, cLocale);
+    return core::InvariantNumber::ParseDouble(plain.constData());
 }
 
 // The numbers of a list form, separated by a comma (blanks around it allowed) or by blanks.

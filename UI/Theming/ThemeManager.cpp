@@ -1,5 +1,6 @@
 #include "UI/Theming/ThemeManager.h"
 
+#include "Core/Platform/DirectoryEntries.h"
 #include "UI/Theming/ApplicationResources.h"
 #include "UI/Theming/ThemeDictionaryParser.h"
 #include "UI/Theming/ThemeException.h"
@@ -14,9 +15,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
-#include <dirent.h>
 #include <filesystem>
-#include <sys/stat.h>
+#include <string>
 #include <system_error>
 
 namespace harkel::ui {
@@ -39,28 +39,22 @@ bool LessIgnoringCase(const QString& a, const QString& b)
 constexpr qint64 MaxThemeFileBytes = 4 * 1024 * 1024;
 
 // The user's theme files: regular files (or links to them) directly in the folder whose name is
-// a non-empty name followed by ".axaml" (case-sensitive), in path order ignoring case. Read
-// with readdir, not QDir, which leaves out names that are not valid UTF-8.
+// a non-empty name followed by ".axaml" (case-sensitive), in path order ignoring case. Listed on
+// the names' bytes, not with QDir, which leaves out names that are not valid UTF-8.
 QList<ThemeInfo> UserThemeFiles(const QString& folder)
 {
     QList<ThemeInfo> themes;
-    DIR* directory = ::opendir(QFile::encodeName(folder).constData());
-    if (!directory)
-        return themes;
     const QByteArray extension = ThemeExtension.toLatin1();
-    while (const dirent* entry = ::readdir(directory)) {
-        const QByteArray fileName(entry->d_name);
+    for (const std::string& name :
+         core::DirectoryEntries::RegularFileNames(QFile::encodeName(folder).toStdString())) {
+        const QByteArray fileName = QByteArray::fromStdString(name);
         if (fileName.size() <= extension.size() || !fileName.endsWith(extension))
-            continue;
-        struct stat info = {};
-        if (::fstatat(::dirfd(directory), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode))
             continue;
         // Listed under its name with any bytes that are not UTF-8 replaced; the path keeps them.
         const QByteArray baseName = fileName.chopped(extension.size());
         themes.append(ThemeInfo{QString::fromUtf8(baseName), false, std::nullopt,
                                 QDir(folder).filePath(NativePath::Decode(fileName)), std::nullopt});
     }
-    ::closedir(directory);
     std::sort(themes.begin(), themes.end(), [](const ThemeInfo& a, const ThemeInfo& b) {
         return LessIgnoringCase(*a.FilePath, *b.FilePath);
     });

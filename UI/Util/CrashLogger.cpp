@@ -1,7 +1,8 @@
 #include "UI/Util/CrashLogger.h"
 
+#include "Core/Platform/AppendOnlyFile.h"
+#include "Core/Platform/LocalTime.h"
 #include "UI/Util/AggregateException.h"
-#include "UI/Util/PosixIo.h"
 #include "UI/Util/UserFolders.h"
 
 #include <QDir>
@@ -15,14 +16,10 @@
 #include <cstring>
 #include <ctime>
 #include <cxxabi.h>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <pthread.h>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace harkel::ui {
@@ -150,22 +147,7 @@ void AppendTimestamp(FixedText& text, const std::tm& fields, long long ticks, lo
 
 using Ticks = std::chrono::duration<long long, std::ratio<1, 10'000'000>>;
 
-// Opens the log for appending, creating it. Only a regular file is written: a FIFO in its place
-// must not hold up a crash (without a reader the open fails at once), nor a device take the
-// record. Async-signal-safe.
-int OpenLogForAppend(const char* path)
-{
-    const int fd =
-        ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-    if (fd < 0)
-        return -1;
-    struct stat facts = {};
-    if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+using core::AppendOnlyFile;
 
 // ---- fatal signals ---------------------------------------------------------------------------
 
@@ -189,8 +171,7 @@ static_assert(std::atomic<long>::is_always_lock_free, "read in a signal handler"
 
 long LocalOffsetSeconds(std::time_t when)
 {
-    std::tm local = {};
-    return ::localtime_r(&when, &local) ? local.tm_gmtoff : 0;
+    return core::LocalTime::At(when).OffsetSeconds;
 }
 
 // Only async-signal-safe calls from here on: the local time is the UTC time moved by the offset
@@ -223,19 +204,20 @@ void WriteSignalRecord(const LogState& state, const char* line)
     if (state.SignalFile[0] == '\0')
         return;
     if (state.SignalFolder[0] != '\0')
-        ::mkdir(state.SignalFolder, 0777);
+        AppendOnlyFile::MakeFolder(state.SignalFolder);
     // No lock here: a lock cannot be taken in a signal handler. One O_APPEND write of a short
     // record does not interleave with other appends.
-    const int fd = OpenLogForAppend(state.SignalFile);
+    const int fd = AppendOnlyFile::OpenForAppend(state.SignalFile);
     if (fd < 0)
         return;
-    const bool written = PosixIo::WriteAll(fd, record.Data(), record.Size());
-    ::close(fd);
+    const bool written = AppendOnlyFile::WriteAll(fd, record.Data(), record.Size());
+    AppendOnlyFile::Close(fd);
     if (!written)
         return;
-    PosixIo::WriteAll(STDERR_FILENO, record.Data(), record.Size());
-    PosixIo::WriteAll(STDERR_FILENO, "\n", 1);
-    PosixIo::WriteAll(STDERR_FILENO, state.SignalTrailer, std::strlen(state.SignalTrailer));
+    constexpr int StandardError = AppendOnlyFile::StandardError;
+    AppendOnlyFile::WriteAll(StandardError, record.Data(), record.Size());
+    AppendOnlyFile::WriteAll(StandardError, "\n", 1);
+    AppendOnlyFile::WriteAll(StandardError, state.SignalTrailer, std::strlen(state.SignalTrailer));
 }
 
 void OnFatalSignal(int number)
@@ -306,34 +288,17 @@ bool AppendToFile(LogState& state, const QByteArray& record)
 {
     const QByteArray file = QFile::encodeName(state.Path);
     const std::lock_guard lock(state.AppendLock);
-    const int fd = OpenLogForAppend(file.constData());
+    const int fd = AppendOnlyFile::OpenForAppend(file.constData());
     if (fd < 0)
         return false;
     const bool written =
-        PosixIo::WriteAll(fd, record.constData(), static_cast<size_t>(record.size()));
-    return ::close(fd) == 0 && written;
+        AppendOnlyFile::WriteAll(fd, record.constData(), static_cast<size_t>(record.size()));
+    return AppendOnlyFile::Close(fd) && written;
 }
 
-// Standard error may be a pipe whose reader is gone: the writes then fail quietly instead of
-// ending the process by SIGPIPE.
-void WriteToStandardError(const QByteArray& first, const QByteArray& second)
+std::string_view View(const QByteArray& bytes)
 {
-    sigset_t pipeOnly;
-    sigemptyset(&pipeOnly);
-    sigaddset(&pipeOnly, SIGPIPE);
-    sigset_t previous;
-    ::pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
-    sigset_t pendingBefore;
-    ::sigpending(&pendingBefore);
-
-    PosixIo::WriteAll(STDERR_FILENO, first.constData(), static_cast<size_t>(first.size()));
-    PosixIo::WriteAll(STDERR_FILENO, second.constData(), static_cast<size_t>(second.size()));
-
-    if (!sigismember(&pendingBefore, SIGPIPE)) {
-        const timespec noWait = {};
-        ::sigtimedwait(&pipeOnly, nullptr, &noWait);
-    }
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
 } // namespace
@@ -372,7 +337,8 @@ void CrashLogger::LogFatal(const QString& source, std::exception_ptr error) noex
         const QByteArray record = FormatRecord(source, error, now);
         if (!AppendToFile(state, record))
             return;
-        WriteToStandardError(record + '\n', Trailer(state.Path));
+        // Standard error may be a pipe whose reader is gone: the writes then fail quietly.
+        AppendOnlyFile::WriteToStandardErrorQuietly(View(record + '\n'), View(Trailer(state.Path)));
     } catch (...) {
         // Logging must never add a failure of its own.
     }
@@ -412,12 +378,11 @@ QByteArray CrashLogger::FormatRecord(const QString& source, std::exception_ptr e
     const auto sinceEpoch = when.time_since_epoch();
     const auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
     const std::time_t time = seconds.count();
-    std::tm local = {};
-    ::localtime_r(&time, &local);
+    const core::LocalTime::Fields local = core::LocalTime::At(time);
     FixedText timestamp;
-    AppendTimestamp(timestamp, local,
+    AppendTimestamp(timestamp, local.Time,
                     std::chrono::duration_cast<Ticks>(sinceEpoch - seconds).count(),
-                    local.tm_gmtoff);
+                    local.OffsetSeconds);
 
     QByteArray record = Rule;
     record += '[';

@@ -1,14 +1,11 @@
 #include "UI/Util/FakeScanPlan.h"
 
+#include "Core/Platform/RegularFile.h"
 #include "Core/Scanning/PlanFileSystem.h"
 #include "Core/Scanning/PlanLineReader.h"
-#include "UI/Util/RegularFile.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <exception>
 #include <system_error>
-#include <unistd.h>
 
 namespace harkel::ui {
 namespace {
@@ -28,7 +25,8 @@ QString CouldNotOpen(const std::string& path, int error)
 
 FakeScanPlan::Reading FakeScanPlan::Read(const std::string& path)
 {
-    const RegularFile::Opened opened = RegularFile::Open(QByteArray::fromStdString(path), MaxBytes);
+    using core::RegularFile;
+    const RegularFile::Opened opened = RegularFile::Open(path, MaxBytes);
     switch (opened.Refused) {
     case RegularFile::Refusal::None:
         break;
@@ -39,14 +37,8 @@ FakeScanPlan::Reading FakeScanPlan::Read(const std::string& path)
     case RegularFile::Refusal::TooLarge:
         return {nullptr, Decoded("'" + path + "' is too large for a plan file.")};
     }
-    std::FILE* file = ::fdopen(opened.Descriptor, "rb");
-    if (!file) {
-        const int error = errno;
-        ::close(opened.Descriptor);
-        return {nullptr, CouldNotOpen(path, error)};
-    }
     try {
-        core::PlanLineReader lines = core::PlanLineReader::FromFile(file, path);
+        core::PlanLineReader lines = core::PlanLineReader::FromFile(opened.File, path);
         return {core::PlanFileSystem::Parse(lines), {}};
     } catch (const std::exception& error) {
         return {nullptr, Decoded(error.what())};

@@ -1,7 +1,6 @@
 #include "UI/Util/JsonReader.h"
 
-#include <cstdlib>
-#include <locale.h>
+#include "Core/Platform/InvariantNumber.h"
 
 namespace harkel::ui {
 namespace {
@@ -312,11 +311,10 @@ bool JsonValue::IsIntegerNumber() const
 
 double JsonValue::ToDouble() const
 {
-    // strtod in the "C" locale whatever the program's locale is; it gives an infinity on
-    // overflow and zero on underflow, which is what readers here want.
-    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", locale_t{});
+    // In the "C" locale whatever the program's locale is; it gives an infinity on overflow and
+    // zero on underflow, which is what readers here want.
     const QByteArray ascii = Text.toLatin1();
-    return ::strtod_l(ascii.constData(), nullptr, cLocale);
+    return core::InvariantNumber::ParseDouble(ascii.constData());
 }
 
 bool JsonReader::ReadObject(QStringView text, const std::function<bool(const QString&)>& wants,

@@ -1,6 +1,6 @@
 #include "UI/Util/UserConfig.h"
 
-#include "UI/Util/PosixIo.h"
+#include "Core/Platform/AtomicFileWriter.h"
 #include "UI/Util/RegularFile.h"
 #include "UI/Util/UserConfigJsonContext.h"
 #include "UI/Util/UserFolders.h"
@@ -10,11 +10,9 @@
 #include <QFileInfo>
 #include <QHashFunctions>
 #include <QLocale>
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
 #include <limits>
-#include <unistd.h>
+#include <string_view>
 
 namespace harkel::ui {
 namespace {
@@ -132,26 +130,11 @@ void UserConfig::Save(const UserConfig& config, const QString& path)
         if (!QDir().mkpath(folder))
             return;
         const QByteArray text = UserConfigJsonContext::Serialize(config);
-        const QByteArray target = QFile::encodeName(path);
-        const QByteArray temporary = target + ".tmp";
-
-        // The temporary file is made afresh beside the target, never through what is there: a
-        // stale one (a link to somewhere else included) is removed first, and the new one is
-        // created exclusively, without following a link.
-        if (::unlink(temporary.constData()) != 0 && errno != ENOENT)
-            return;
-        const int fd = ::open(temporary.constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return;
-        // The new text must be on disk before it replaces the old file: a rename that reaches
-        // the disk ahead of the data would leave an empty settings.json after a power loss.
-        bool written = PosixIo::WriteAll(fd, text.constData(), static_cast<size_t>(text.size())) &&
-                       ::fsync(fd) == 0;
-        written = ::close(fd) == 0 && written;
-        if (!written || ::rename(temporary.constData(), target.constData()) != 0)
-            return;
-        PosixIo::SyncFolder(QFile::encodeName(folder).constData());
+        // Through "settings.json.tmp": after a power loss the file holds the old settings or the
+        // new, never an empty or partial file.
+        core::AtomicFileWriter::Write(
+            QFile::encodeName(path).toStdString(),
+            std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     } catch (...) {
         // A failed save is ignored: the settings in memory stay as they are.
     }

@@ -1,8 +1,8 @@
 #include "UI/Util/UserFolders.h"
 
+#include "Core/Platform/CurrentUser.h"
+
 #include <QDir>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace harkel::ui {
 namespace {
@@ -12,9 +12,7 @@ QString HomeFolder()
     const QByteArray home = qgetenv("HOME");
     if (!home.isEmpty())
         return QFile::decodeName(home);
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
-        return QFile::decodeName(entry->pw_dir);
-    return {};
+    return QFile::decodeName(QByteArray::fromStdString(core::CurrentUser::AccountHomeFolder()));
 }
 
 QString Lookup(const char* variable, const QString& fallbackBelowHome)

@@ -125,6 +125,12 @@ std::filesystem::path TempDir::MakeHardLink(std::string_view existing,
     return path;
 }
 
+std::string Utf8Path(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
 std::string ReadWholeFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

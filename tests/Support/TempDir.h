@@ -40,6 +40,9 @@ private:
     bool m_shared = false;
 };
 
+// The path as Core's text: UTF-8 on Windows, the bytes themselves elsewhere.
+std::string Utf8Path(const std::filesystem::path& path);
+
 // The file's bytes as they stand (no line-end translation); empty when it cannot be read.
 std::string ReadWholeFile(const std::filesystem::path& path);
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace harkel::core {
@@ -32,6 +34,15 @@ void CurrentThread::LowerPriority()
     if (current == -1 && errno != 0)
         return;
     ::setpriority(PRIO_PROCESS, thread, std::min(current + PriorityDrop, LowestNice));
+}
+
+int CurrentThread::AvailableProcessorCount()
+{
+    // The affinity mask, not every processor of the machine.
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 } // namespace harkel::core

@@ -2,6 +2,8 @@
 
 #include "Core/Platform/Windows/SystemText.h"
 
+#include <algorithm>
+#include <thread>
 #include <windows.h>
 
 namespace harkel::core {
@@ -23,6 +25,11 @@ void CurrentThread::SetName(std::string_view name)
 void CurrentThread::LowerPriority()
 {
     ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+}
+
+int CurrentThread::AvailableProcessorCount()
+{
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 } // namespace harkel::core

@@ -1,18 +1,5 @@
 #include "Core/Platform/NotSupportedError.h"
 
-#if defined(_WIN32)
-
-namespace harkel::core {
-
-std::string OsDescription()
-{
-    return "Microsoft Windows";
-}
-
-} // namespace harkel::core
-
-#else
-
 #include <sys/utsname.h>
 
 namespace harkel::core {
@@ -26,5 +13,3 @@ std::string OsDescription()
 }
 
 } // namespace harkel::core
-
-#endif

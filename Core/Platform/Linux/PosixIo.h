@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-namespace harkel::ui {
+namespace harkel::core {
 
-// Small helpers over POSIX file descriptors, for writes that must reach the disk whole.
+// Linux only: small helpers over file descriptors, for writes that must reach the disk whole.
 class PosixIo
 {
 public:
@@ -15,4 +15,4 @@ public:
     static bool SyncFolder(const char* folder) noexcept;
 };
 
-} // namespace harkel::ui
+} // namespace harkel::core

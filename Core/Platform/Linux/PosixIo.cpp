@@ -1,10 +1,10 @@
-#include "UI/Util/PosixIo.h"
+#include "Core/Platform/Linux/PosixIo.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace harkel::ui {
+namespace harkel::core {
 
 bool PosixIo::WriteAll(int fd, const char* data, std::size_t size) noexcept
 {
@@ -31,4 +31,4 @@ bool PosixIo::SyncFolder(const char* folder) noexcept
     return synced;
 }
 
-} // namespace harkel::ui
+} // namespace harkel::core
