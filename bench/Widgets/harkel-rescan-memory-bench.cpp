@@ -9,7 +9,7 @@
 //                              [--treemap on|off]
 //
 // PATH is relative to the plan's root; without it the smallest directory of 100,000 entries or
-// more is visited. Plans come from make-plan. The last line compares the last step with the
+// more is visited. Plans come from harkel-make-plan. The last line compares the last step with the
 // first (the scan): a program that gives memory back ends close to where it started.
 #include "Core/Model/DirectoryNode.h"
 #include "Core/Scanning/IMountEnumerator.h"
