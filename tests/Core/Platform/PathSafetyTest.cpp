@@ -44,8 +44,9 @@ TEST(PathSafetyTest, RefusesEmptyPathsAndEverySpellingOfTheRoot)
         PathSafety::EnsureSafeToDelete(withNul);
         ADD_FAILURE() << "a path with a NUL character passed";
     } catch (const PlatformShellException& e) {
-        // The message holds the NUL too, which ends what() early.
-        EXPECT_STREQ(e.what(), "Refusing to delete: path '/tmp/a");
+        // Written out, so that it does not end the message early.
+        EXPECT_STREQ(e.what(), "Refusing to delete: path '/tmp/a\\x00b' is not a valid "
+                               "filesystem path: Null character in path.");
         EXPECT_THROW(
             try { std::rethrow_exception(e.Inner()); } catch (const std::invalid_argument& inner) {
                 EXPECT_STREQ(inner.what(), "Null character in path.");
