@@ -122,6 +122,9 @@ struct DirectoryNode::Tree
     std::vector<DirectoryNode*> parked; // removed subtrees, destroyed with the root
 
     TreeArena arena;
+
+    mutable std::mutex rootMutex;
+    std::optional<DirectoryIdentity> listedRoot; // guarded by rootMutex
 };
 
 DirectoryNode::DirectoryNode(std::string name, DirectoryNode* parent)
@@ -175,6 +178,18 @@ std::string DirectoryNode::FullPath() const
         path += (*it)->m_name;
     }
     return path;
+}
+
+std::optional<DirectoryIdentity> DirectoryNode::ListedRootIdentity() const
+{
+    std::lock_guard lock(m_tree->rootMutex);
+    return m_tree->listedRoot;
+}
+
+void DirectoryNode::SetListedRootIdentity(DirectoryIdentity identity)
+{
+    std::lock_guard lock(m_tree->rootMutex);
+    m_tree->listedRoot = identity;
 }
 
 std::vector<DirectoryNode*> DirectoryNode::Subdirectories() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Model/DirectoryIdentity.h"
 #include "Core/Model/FileEntry.h"
 #include "Core/Model/ScanIssues.h"
 #include "Core/Model/ScanState.h"
@@ -54,6 +55,12 @@ public:
 
     // The names from the root down, joined by "/" (none added after a part ending in "/").
     std::string FullPath() const;
+
+    // The device and inode of the folder the scan listed as this tree's root, when the file
+    // system told them; the same for every node of the tree. A delete checks that the root path
+    // still leads there. Set by the scan; any thread.
+    std::optional<DirectoryIdentity> ListedRootIdentity() const;
+    void SetListedRootIdentity(DirectoryIdentity identity);
 
     // Snapshots, in no particular order.
     std::vector<DirectoryNode*> Subdirectories() const;

@@ -11,12 +11,8 @@
 #include <vector>
 
 #if !defined(_WIN32)
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
-#if defined(__linux__)
-#include "Core/Platform/Linux/MountIdentity.h"
 #endif
 
 namespace harkel::core {
@@ -68,28 +64,6 @@ bool NamesTheRootDirectory(const std::string& path)
     };
     return ::stat("/", &root) == 0 && ::lstat(path.c_str(), &target) == 0 &&
            root.st_dev == target.st_dev && root.st_ino == target.st_ino;
-}
-#endif
-
-#if defined(__linux__)
-// True when the absolute, normal path names the top of a mount. Its parent is opened following
-// links, as the delete does; a path that cannot be examined is left to the delete to report.
-bool IsMountPoint(const std::string& absolute)
-{
-    const std::size_t slash = absolute.rfind('/');
-    const std::string parentPath = slash == 0 ? "/" : absolute.substr(0, slash);
-    const int parent = ::open(parentPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (parent < 0)
-        return false;
-    bool mountPoint = false;
-    try {
-        const MountIdentity parentId = MountIdentity::Of(parent, "");
-        const MountIdentity itemId = MountIdentity::Of(parent, absolute.c_str() + slash + 1);
-        mountPoint = itemId.OnAnotherMountThan(parentId);
-    } catch (const std::system_error&) {
-    }
-    ::close(parent);
-    return mountPoint;
 }
 #endif
 
@@ -153,15 +127,14 @@ void RefuseBlank(const std::string& path)
         throw PlatformShellException("Refusing to delete: path is empty.");
 }
 
-// Carries the failure being handled, if any, as the inner error.
-PlatformShellException Refusal(const std::string& path, const std::string& why)
+} // namespace
+
+PlatformShellException PathSafety::Refusal(const std::string& path, const std::string& why)
 {
     return PlatformShellException("Refusing to delete: path '" + PathText::ForMessage(path) + "' " +
                                       why,
                                   std::current_exception());
 }
-
-} // namespace
 
 std::string PathSafety::NormalizeAbsoluteOnWindows(const std::string& path,
                                                    const std::string& currentDirectory,
@@ -310,10 +283,6 @@ std::string PathSafety::EnsureSafeToDelete(const std::string& path)
     // would name different items, so neither is guessed at.
     if (HasParentComponent(path))
         throw refuse("has a '..' component.");
-#if defined(__linux__)
-    if (IsMountPoint(absolute))
-        throw refuse("is a mount point.");
-#endif
     return absolute;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Platform/PlatformShellException.h"
+
 #include <string>
 
 namespace harkel::core {
@@ -8,14 +10,19 @@ namespace harkel::core {
 class PathSafety
 {
 public:
+    // "Refusing to delete: path '<path>' <why>", the path shortened; carries the failure being
+    // handled, if any, as the inner error.
+    static PlatformShellException Refusal(const std::string& path, const std::string& why);
+
     // Throws PlatformShellException when the path is empty or made only of white space (Unicode
     // blanks included), is not a valid path, resolves to a file-system root (lexically: ".",
     // ".." and doubled separators removed, relative paths taken against the working directory,
     // so "/", "//", "/tmp/.." all count; or physically: it names the root directory itself,
-    // through links in its parent parts or a bind mount of it), has a ".." component anywhere
-    // else (a link before it would make the kernel's reading differ from the lexical one), or
-    // is itself a mount point (on Linux; any kind, a bind mount of a folder of the same file
-    // system included). Messages quote the path as given, shortened past 4096 bytes.
+    // through links in its parent parts or a bind mount of it), or has a ".." component anywhere
+    // else (a link before it would make the kernel's reading differ from the lexical one).
+    // Messages quote the path as given (PathText::ForMessage). On Linux the deletes then reach
+    // the item without following links and check it there (LinuxDeleteTarget), mount points
+    // included.
     //
     // Returns the path that was checked: its absolute, lexically normal form, which is what the
     // delete must act on (a trailing "/" or "/." never makes a link's target the item).

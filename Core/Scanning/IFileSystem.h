@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Model/DirectoryIdentity.h"
 #include "Core/Scanning/DirectoryListing.h"
 
 #include <cstdint>
@@ -37,15 +38,6 @@ public:
 private:
     Kind m_kind;
     int m_errorNumber;
-};
-
-// Where a directory lives: its device and inode numbers.
-struct DirectoryIdentity
-{
-    std::int64_t VolumeId = 0;
-    std::int64_t FileId = 0;
-
-    bool operator==(const DirectoryIdentity&) const = default;
 };
 
 // What a scan expects at a path it queued: the directory its parent's listing saw there. A

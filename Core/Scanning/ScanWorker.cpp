@@ -119,8 +119,17 @@ void ScanWorker::Process(const WorkItem& item, TreeArena::Cursor& cursor, Scratc
     // Records of a listing that fails are left where they lie, uncommitted: the next listing
     // writes over them.
     NodeListingSink sink(cursor, scratch);
+    // The root is opened by its path, links in it followed: the folder listed there is recorded,
+    // so that a delete can check later that the path still leads to it. The listing must be of
+    // the folder identified here.
+    std::optional<ExpectedDirectory> expected = item.Expected;
+    const bool isRoot = node.Parent() == nullptr;
+    if (isRoot && !expected) {
+        if (const auto identity = m_context.FileSystem->Identify(item.AbsolutePath))
+            expected = ExpectedDirectory{identity, true};
+    }
     try {
-        m_context.FileSystem->ListInto(item.AbsolutePath, item.Expected, sink);
+        m_context.FileSystem->ListInto(item.AbsolutePath, expected, sink);
     } catch (const FileSystemError& error) {
         const bool denied = error.ErrorKind() == FileSystemError::Kind::AccessDenied;
         m_context.Issues.RecordInaccessible(item.AbsolutePath, denied);
@@ -128,6 +137,9 @@ void ScanWorker::Process(const WorkItem& item, TreeArena::Cursor& cursor, Scratc
         node.SetState(ScanState::Error);
         return;
     }
+
+    if (isRoot && expected && expected->Identity)
+        node.SetListedRootIdentity(*expected->Identity);
 
     const std::span<StoredFile> files = sink.Commit();
     if (!files.empty()) {

@@ -144,23 +144,25 @@ core::AsyncResult<void> DeferredPlatformShell::OpenFileAsync(const std::string& 
 }
 
 core::AsyncResult<void> DeferredPlatformShell::DeleteToTrashAsync(const std::string& path,
+                                                                  const core::ScannedItem& scanned,
                                                                   std::stop_token token)
 {
     // Asked before the shell was made, on the strength of the provisional answer: the rule of
     // the file operations decides once the shell is there.
     const bool provisional = !m_state->Ready;
-    return Forward<void>([path, token, provisional](core::IPlatformShell& shell) {
+    return Forward<void>([path, scanned, token, provisional](core::IPlatformShell& shell) {
         if (provisional && !shell.SupportsTrash())
-            return shell.DeletePermanentAsync(path, token);
-        return shell.DeleteToTrashAsync(path, token);
+            return shell.DeletePermanentAsync(path, scanned, token);
+        return shell.DeleteToTrashAsync(path, scanned, token);
     });
 }
 
-core::AsyncResult<void> DeferredPlatformShell::DeletePermanentAsync(const std::string& path,
-                                                                    std::stop_token token)
+core::AsyncResult<void>
+DeferredPlatformShell::DeletePermanentAsync(const std::string& path,
+                                            const core::ScannedItem& scanned, std::stop_token token)
 {
-    return Forward<void>([path, token](core::IPlatformShell& shell) {
-        return shell.DeletePermanentAsync(path, token);
+    return Forward<void>([path, scanned, token](core::IPlatformShell& shell) {
+        return shell.DeletePermanentAsync(path, scanned, token);
     });
 }
 

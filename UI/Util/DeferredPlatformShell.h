@@ -50,8 +50,10 @@ public:
                                             std::stop_token token) override;
     core::AsyncResult<void> OpenFileAsync(const std::string& path, std::stop_token token) override;
     core::AsyncResult<void> DeleteToTrashAsync(const std::string& path,
+                                               const core::ScannedItem& scanned,
                                                std::stop_token token) override;
     core::AsyncResult<void> DeletePermanentAsync(const std::string& path,
+                                                 const core::ScannedItem& scanned,
                                                  std::stop_token token) override;
     core::AsyncResult<void> ShowPropertiesAsync(const std::string& path,
                                                 std::stop_token token) override;

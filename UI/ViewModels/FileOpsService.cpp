@@ -20,6 +20,31 @@
 
 namespace harkel::ui {
 
+namespace {
+
+// What the scan saw of the item: its kind, and the root it was found under (the folder the scan
+// listed there, when the file system told).
+core::ScannedItem ScannedItemOf(const ISelectableItem& item)
+{
+    core::ScannedItem scanned;
+    scanned.Kind = item.IsDirectory() ? core::ScannedItem::ItemKind::Folder
+                                      : core::ScannedItem::ItemKind::File;
+    const core::DirectoryNode* node = nullptr;
+    if (const auto* row = dynamic_cast<const ListRowViewModel*>(&item))
+        node = row->Node() ? row->Node().get() : row->Parent().get();
+    else if (const auto* wrapper = dynamic_cast<const DirectoryNodeViewModel*>(&item))
+        node = wrapper->Node().get();
+    if (node) {
+        while (node->Parent())
+            node = node->Parent();
+        scanned.RootPath = node->Name();
+        scanned.RootIdentity = node->ListedRootIdentity();
+    }
+    return scanned;
+}
+
+} // namespace
+
 FileOpsService::FileOpsService(std::shared_ptr<core::IPlatformShell> shell,
                                std::shared_ptr<IDialogService> dialogs,
                                std::shared_ptr<IClipboard> clipboard)
@@ -39,11 +64,12 @@ QCoro::Task<bool> FileOpsService::DeleteAsync(std::shared_ptr<ISelectableItem> i
         co_return false;
 
     const std::string path = item->FullPath();
+    const core::ScannedItem scanned = ScannedItemOf(*item);
     QCoro::Task<bool> deletion = RunShellCallAsync(
         dialogs,
-        [shell, path, token] {
-            return shell->SupportsTrash() ? shell->DeleteToTrashAsync(path, token)
-                                          : shell->DeletePermanentAsync(path, token);
+        [shell, path, scanned, token] {
+            return shell->SupportsTrash() ? shell->DeleteToTrashAsync(path, scanned, token)
+                                          : shell->DeletePermanentAsync(path, scanned, token);
         },
         QStringLiteral("Couldn't delete"));
     if (!co_await deletion)

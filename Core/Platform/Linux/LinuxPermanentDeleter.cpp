@@ -1,6 +1,8 @@
 #include "Core/Platform/Linux/LinuxPermanentDeleter.h"
 
+#include "Core/Platform/Linux/LinuxDeleteTarget.h"
 #include "Core/Platform/Linux/MountIdentity.h"
+#include "Core/Platform/Linux/UniqueFd.h"
 #include "Core/Platform/PathText.h"
 
 #include <cerrno>
@@ -26,31 +28,7 @@ constexpr std::size_t OpenDirectoryWindow = 16;
 
 constexpr int DirectoryOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-class Fd
-{
-public:
-    Fd() = default;
-    explicit Fd(int fd) : m_fd(fd) {}
-    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Fd& operator=(Fd&& other) noexcept
-    {
-        Reset(std::exchange(other.m_fd, -1));
-        return *this;
-    }
-    ~Fd() { Reset(); }
-
-    int Get() const { return m_fd; }
-    bool IsOpen() const { return m_fd >= 0; }
-    void Reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd = -1;
-};
+using Fd = UniqueFd;
 
 MountIdentity Identify(int fd)
 {
@@ -212,78 +190,38 @@ private:
 
 } // namespace
 
-namespace {
-
-// Absolute, not "/", and no empty, "." or ".." component (so no doubled or trailing slash).
-bool IsNormalAbsolute(const std::string& path)
-{
-    if (!path.starts_with('/') || path == "/")
-        return false;
-    std::size_t at = 1;
-    for (;;) {
-        const std::size_t slash = path.find('/', at);
-        const std::string_view part =
-            std::string_view(path).substr(at, slash == std::string::npos ? slash : slash - at);
-        if (part.empty() || part == "." || part == "..")
-            return false;
-        if (slash == std::string::npos)
-            return true;
-        at = slash + 1;
-    }
-}
-
-} // namespace
-
 void LinuxPermanentDeleter::Delete(const std::string& path)
 {
-    if (!IsNormalAbsolute(path))
-        throw std::invalid_argument("Not a normal absolute path: '" + PathText::ForMessage(path) +
-                                    "'");
-    const std::size_t slash = path.rfind('/');
-    const std::string parentPath = slash == 0 ? "/" : path.substr(0, slash);
-    const std::string name = path.substr(slash + 1);
-    const auto fail = [](int error, const std::string& what, const std::string& which) {
+    Delete(LinuxDeleteTarget::Open(path, path, ScannedItem{}));
+}
+
+void LinuxPermanentDeleter::Delete(const LinuxDeleteTarget& target)
+{
+    if (!target.Exists())
+        return; // already gone
+    const std::string& path = target.Path();
+    const auto fail = [&path](int error, const std::string& what) {
         throw std::system_error(error, std::generic_category(),
-                                what + " '" + PathText::ForMessage(which) + "'");
+                                what + " '" + PathText::ForMessage(path) + "'");
     };
-
-    // Links in the parent's path are the caller's choice of words; from here on none is followed.
-    // A parent that is missing is a failure: the item was not where the caller thought.
-    Fd parent(::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!parent.IsOpen())
-        fail(errno, "Cannot open", parentPath);
-    const MountIdentity parentId = Identify(parent.Get());
-
-    // The item itself may be the top of a mount (a bind mount of a file or folder included):
-    // deleting it would empty the mounted file system, so nothing is touched.
-    const auto refuseMountPoint = [&](const MountIdentity& item) {
-        if (item.OnAnotherMountThan(parentId))
-            throw std::runtime_error("'" + PathText::ForMessage(path) +
-                                     "' is a mount point; it was left untouched");
-    };
-
-    Fd top(::openat(parent.Get(), name.c_str(), DirectoryOpenFlags));
-    if (!top.IsOpen()) {
-        if (errno == ENOENT)
-            return; // already gone
-        if (errno != ELOOP && errno != ENOTDIR)
-            fail(errno, "Cannot open", path);
-        // A file or a link (to a directory too): remove the entry itself.
-        MountIdentity item;
-        try {
-            item = MountIdentity::Of(parent.Get(), name.c_str());
-        } catch (const std::system_error& e) {
-            if (e.code() == std::errc::no_such_file_or_directory)
-                return;
-            throw;
-        }
-        refuseMountPoint(item);
-        if (::unlinkat(parent.Get(), name.c_str(), 0) != 0 && errno != ENOENT)
-            fail(errno, "Cannot remove", path);
+    if (!target.IsFolder()) {
+        // A file or a link (to a folder too): the entry itself goes. Should it have become a
+        // folder meanwhile, the unlink fails rather than empty it.
+        if (::unlinkat(target.Parent(), target.Name().c_str(), 0) != 0 && errno != ENOENT)
+            fail(errno, "Cannot remove");
         return;
     }
-    refuseMountPoint(Identify(top.Get()));
-    TreeDeleter(path, parent.Get()).Run(name, std::move(top));
+    Fd top(::openat(target.Parent(), target.Name().c_str(), DirectoryOpenFlags));
+    if (!top.IsOpen()) {
+        if (errno == ENOENT)
+            return;
+        if (errno != ENOTDIR && errno != ELOOP)
+            fail(errno, "Cannot open");
+    }
+    if (!top.IsOpen() || !Identify(top.Get()).SameFile(target.Item()))
+        throw std::runtime_error("'" + PathText::ForMessage(path) +
+                                 "' was replaced since it was checked; it was left untouched");
+    TreeDeleter(path, target.Parent()).Run(target.Name(), std::move(top));
 }
 
 } // namespace harkel::core

@@ -1,5 +1,6 @@
 #include "Core/Platform/Linux/LinuxPlatformShell.h"
 
+#include "Core/Platform/Linux/LinuxDeleteTarget.h"
 #include "Core/Platform/Linux/LinuxPermanentDeleter.h"
 #include "Core/Platform/PathSafety.h"
 #include "Core/Platform/PathText.h"
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -120,7 +122,7 @@ bool LinuxPlatformShell::WhichExists(const std::string& program)
 
 AsyncResult<void> LinuxPlatformShell::RunAsync(const std::string& file,
                                                const std::vector<std::string>& arguments,
-                                               std::stop_token token)
+                                               const std::string& path, std::stop_token token)
 {
     const auto failedToRun = [file](const std::exception& e) {
         return std::make_exception_ptr(PlatformShellException(
@@ -129,14 +131,14 @@ AsyncResult<void> LinuxPlatformShell::RunAsync(const std::string& file,
     AsyncResultSource<void> source;
     try {
         const AsyncResult<ProcessExit> run = ProcessRunner::Start(file, arguments, token);
-        run.OnReady([run, source, file, failedToRun]() mutable {
+        run.OnReady([run, source, file, path, failedToRun]() mutable {
             std::exception_ptr failure;
             try {
                 const ProcessExit exit = run.Get();
                 if (exit.ExitCode != 0)
                     failure = std::make_exception_ptr(PlatformShellException(
                         "'" + file + "' exited with code " + std::to_string(exit.ExitCode) + ": " +
-                        TrimBlanks(exit.StandardError)));
+                        PathText::ToolReportForMessage(TrimBlanks(exit.StandardError), path)));
             } catch (const std::exception& e) {
                 failure = failedToRun(e);
             }
@@ -166,14 +168,15 @@ AsyncResult<void> LinuxPlatformShell::OpenFolderAsync(const std::string& path,
         if (::stat(target.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             target = ParentOf(target);
         // xdg-open takes no "--": it would open a file of that name.
-        return RunAsync("xdg-open", {target}, token);
+        return RunAsync("xdg-open", {target}, target, token);
     });
 }
 
 AsyncResult<void> LinuxPlatformShell::OpenFileAsync(const std::string& path, std::stop_token token)
 {
     try {
-        return RunAsync("xdg-open", {AbsoluteOperand(path)}, token);
+        const std::string operand = AbsoluteOperand(path);
+        return RunAsync("xdg-open", {operand}, operand, token);
     } catch (const std::exception& e) {
         return Failed(std::make_exception_ptr(PlatformShellException(
             "Failed to run 'xdg-open': " + std::string(e.what()), std::current_exception())));
@@ -181,24 +184,77 @@ AsyncResult<void> LinuxPlatformShell::OpenFileAsync(const std::string& path, std
 }
 
 AsyncResult<void> LinuxPlatformShell::DeleteToTrashAsync(const std::string& path,
+                                                         const ScannedItem& scanned,
                                                          std::stop_token token)
 {
     const bool gioFound = m_gioFound;
-    return RunDetached([path, token, gioFound] {
+    return RunDetached([path, scanned, token, gioFound] {
         const std::string checked = PathSafety::EnsureSafeToDelete(path);
         if (!gioFound)
             throw PlatformShellException("gio not available; cannot move to trash");
+        std::optional<LinuxDeleteTarget> target;
+        std::string resolved;
+        try {
+            target.emplace(LinuxDeleteTarget::Open(checked, path, scanned));
+            if (!target->Exists())
+                return Done(); // gone already
+            // The trash would carry a mounted file system along, and emptying it walk into it.
+            target->RefuseMountsInside();
+            resolved = target->ResolvedPath();
+            // gio looks the path up again: between the check and that lookup (gio's start-up,
+            // tens of milliseconds), whoever can rename a folder on the path could send it to
+            // another item. Without links in the path, only those who can write to its folders
+            // can; for root, that must be nobody else, or gio could move what no one else may.
+            if (::geteuid() == 0) {
+                const std::string folder = target->FolderOthersCanChange();
+                if (!folder.empty())
+                    throw PathSafety::Refusal(
+                        path, "lies in '" + PathText::ForMessage(folder) +
+                                  "', where another user can rename folders, so gio, run as "
+                                  "root, could be sent to another item.");
+            }
+        } catch (const PlatformShellException&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw PathSafety::Refusal(path, std::string("cannot be checked: ") + e.what() + ".");
+        }
+
         // gio reads "--" as a file name, so none is passed; the path is absolute.
-        return RunAsync("gio", {"trash", checked}, token);
+        const AsyncResult<void> trashed = RunAsync("gio", {"trash", resolved}, resolved, token);
+        try {
+            trashed.Get();
+        } catch (const PlatformShellException& e) {
+            // Made afresh here, while the result is still held: the process watcher's thread made
+            // the failure and may be the last to let go of it, after the caller has read it.
+            throw PlatformShellException(e.what(), e.Inner());
+        }
+        // Should the swap have happened all the same, gio moved another item (which stays
+        // restorable from the trash) and left this one: say so rather than report success.
+        if (target->StillInPlace())
+            throw PlatformShellException(
+                "'gio' reported success, but '" + PathText::ForMessage(path) +
+                "' is still in place: a folder on its path was replaced while gio ran, so "
+                "something else may have gone to the trash.");
+        return Done();
     });
 }
 
-AsyncResult<void> LinuxPlatformShell::DeletePermanentAsync(const std::string& path, std::stop_token)
+AsyncResult<void> LinuxPlatformShell::DeletePermanentAsync(const std::string& path,
+                                                           const ScannedItem& scanned,
+                                                           std::stop_token)
 {
-    return RunDetached([path] {
+    return RunDetached([path, scanned] {
         const std::string checked = PathSafety::EnsureSafeToDelete(path);
         try {
-            LinuxPermanentDeleter::Delete(checked);
+            const LinuxDeleteTarget target = LinuxDeleteTarget::Open(checked, path, scanned);
+            try {
+                target.RefuseMountsInside();
+            } catch (const std::system_error&) {
+                // No mount table: the walk itself stops at the first mount it meets.
+            }
+            LinuxPermanentDeleter::Delete(target);
+        } catch (const PlatformShellException&) {
+            throw;
         } catch (const std::exception& e) {
             throw PlatformShellException("Failed to permanently delete '" +
                                              PathText::ForMessage(path) + "': " + e.what(),
@@ -215,7 +271,8 @@ AsyncResult<void> LinuxPlatformShell::ShowPropertiesAsync(const std::string& pat
         return Failed(std::make_exception_ptr(
             PlatformShellException("nautilus not available; properties unsupported")));
     try {
-        return RunAsync("nautilus", {"--properties", AbsoluteOperand(path)}, token);
+        const std::string operand = AbsoluteOperand(path);
+        return RunAsync("nautilus", {"--properties", operand}, operand, token);
     } catch (const std::exception& e) {
         return Failed(std::make_exception_ptr(PlatformShellException(
             "Failed to run 'nautilus': " + std::string(e.what()), std::current_exception())));

@@ -26,19 +26,24 @@ public:
 
     AsyncResult<void> OpenFolderAsync(const std::string& path, std::stop_token token) override;
     AsyncResult<void> OpenFileAsync(const std::string& path, std::stop_token token) override;
-    AsyncResult<void> DeleteToTrashAsync(const std::string& path, std::stop_token token) override;
-    // Runs on a Core-owned thread, not the caller's: a large tree takes long. The token is not
-    // used.
-    AsyncResult<void> DeletePermanentAsync(const std::string& path, std::stop_token token) override;
+    // Both deletes reach the item from "/" without following a link and refuse it when it
+    // changed since the scan (LinuxDeleteTarget), or when another file system is mounted inside
+    // it. They run on a Core-owned thread, not the caller's. The permanent delete does not use
+    // the token.
+    AsyncResult<void> DeleteToTrashAsync(const std::string& path, const ScannedItem& scanned,
+                                         std::stop_token token) override;
+    AsyncResult<void> DeletePermanentAsync(const std::string& path, const ScannedItem& scanned,
+                                           std::stop_token token) override;
     AsyncResult<void> ShowPropertiesAsync(const std::string& path, std::stop_token token) override;
     // Always false on Linux.
     AsyncResult<bool> RelaunchElevated(std::optional<std::string> argument) override;
 
 private:
     static bool WhichExists(const std::string& program);
+    // path: the operand the tool's report may name, quoted as messages quote paths.
     static AsyncResult<void> RunAsync(const std::string& file,
                                       const std::vector<std::string>& arguments,
-                                      std::stop_token token);
+                                      const std::string& path, std::stop_token token);
 
     bool m_gioFound = false;
     bool m_nautilusFound = false;

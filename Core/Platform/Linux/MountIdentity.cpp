@@ -17,6 +17,7 @@ MountIdentity MountIdentity::Of(int dirFd, const char* name)
         MountIdentity id;
         id.Device = makedev(info.stx_dev_major, info.stx_dev_minor);
         id.Inode = info.stx_ino;
+        id.Type = info.stx_mode & S_IFMT;
         if (info.stx_mask & STATX_MNT_ID)
             id.MountId = info.stx_mnt_id;
         if (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
@@ -33,6 +34,7 @@ MountIdentity MountIdentity::Of(int dirFd, const char* name)
     MountIdentity id;
     id.Device = st.st_dev;
     id.Inode = st.st_ino;
+    id.Type = st.st_mode & S_IFMT;
     return id;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace harkel::core {
@@ -17,10 +18,14 @@ struct MountIdentity
     ino_t Inode = 0;
     std::optional<std::uint64_t> MountId; // absent where the kernel does not tell it
     bool IsMountRoot = false;             // the top of a mount, as far as the kernel tells
+    mode_t Type = 0;                      // the file type bits of the mode (S_IFMT)
 
     // The entry `name` in the open directory dirFd, never following a final link; an empty name
     // means dirFd itself. Throws std::system_error.
     static MountIdentity Of(int dirFd, const char* name);
+
+    bool IsDirectory() const { return (Type & S_IFMT) == S_IFDIR; }
+    bool IsSymlink() const { return (Type & S_IFMT) == S_IFLNK; }
 
     bool SameFile(const MountIdentity& other) const
     {

@@ -172,13 +172,14 @@ AsyncResult<void> WindowsPlatformShell::OpenFileAsync(const std::string& path, s
     });
 }
 
-AsyncResult<void> WindowsPlatformShell::DeleteToTrashAsync(const std::string& path, std::stop_token)
+AsyncResult<void> WindowsPlatformShell::DeleteToTrashAsync(const std::string& path,
+                                                           const ScannedItem&, std::stop_token)
 {
     return Delete(path, true, "Failed to move " + Quoted(path) + " to recycle bin: ");
 }
 
 AsyncResult<void> WindowsPlatformShell::DeletePermanentAsync(const std::string& path,
-                                                             std::stop_token)
+                                                             const ScannedItem&, std::stop_token)
 {
     return Delete(path, false, "Failed to permanently delete " + Quoted(path) + ": ");
 }

@@ -27,8 +27,11 @@ public:
 
     AsyncResult<void> OpenFolderAsync(const std::string& path, std::stop_token token) override;
     AsyncResult<void> OpenFileAsync(const std::string& path, std::stop_token token) override;
-    AsyncResult<void> DeleteToTrashAsync(const std::string& path, std::stop_token token) override;
-    AsyncResult<void> DeletePermanentAsync(const std::string& path, std::stop_token token) override;
+    // The shell's file operation looks the path up itself: what the scan saw is not checked.
+    AsyncResult<void> DeleteToTrashAsync(const std::string& path, const ScannedItem& scanned,
+                                         std::stop_token token) override;
+    AsyncResult<void> DeletePermanentAsync(const std::string& path, const ScannedItem& scanned,
+                                           std::stop_token token) override;
     AsyncResult<void> ShowPropertiesAsync(const std::string& path, std::stop_token token) override;
     // False when the program's path is unknown or the system refused the start (the user
     // declined the elevation prompt, say); true once the new instance was started.

@@ -94,6 +94,25 @@ TEST(ScanSessionDiskTest, SymbolicLinksAreEnteredOnlyWhenFollowedAndNeverInCircl
     }
 }
 
+// A root given through a link is recorded as the folder the scan listed, so that a delete can
+// tell whether the path still leads there; a root that could not be listed records nothing.
+TEST(ScanSessionDiskTest, RecordsTheIdentityOfTheFolderListedAsTheRoot)
+{
+    TempDir dir;
+    const auto real = dir.MakeDir("real");
+    dir.MakeSymlink("real", "link");
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    const ScanResult listed = ScanDisk(dir.PathString() + "/link", ScanOptions::Default());
+    EXPECT_EQ(listed.Root->ListedRootIdentity(),
+              (DirectoryIdentity{static_cast<std::int64_t>(st.st_dev),
+                                 static_cast<std::int64_t>(st.st_ino)}));
+    const ScanResult missing = ScanDisk(dir.PathString() + "/gone", ScanOptions::Default());
+    EXPECT_EQ(missing.Root->ListedRootIdentity(), std::nullopt);
+}
+
 TEST(ScanSessionDiskTest, UnreadableDirectoriesAreReportedAsPermissionDenied)
 {
     TempDir dir;

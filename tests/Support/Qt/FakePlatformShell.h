@@ -42,12 +42,18 @@ public:
     {
         return Operation("OpenFile", path);
     }
-    core::AsyncResult<void> DeleteToTrashAsync(const std::string& path, std::stop_token) override
+    core::AsyncResult<void> DeleteToTrashAsync(const std::string& path,
+                                               const core::ScannedItem& scanned,
+                                               std::stop_token) override
     {
+        Scanned.push_back(scanned);
         return Operation("DeleteToTrash", path, GuardDeletes);
     }
-    core::AsyncResult<void> DeletePermanentAsync(const std::string& path, std::stop_token) override
+    core::AsyncResult<void> DeletePermanentAsync(const std::string& path,
+                                                 const core::ScannedItem& scanned,
+                                                 std::stop_token) override
     {
+        Scanned.push_back(scanned);
         return Operation("DeletePermanent", path, GuardDeletes);
     }
     core::AsyncResult<void> ShowPropertiesAsync(const std::string& path, std::stop_token) override
@@ -87,6 +93,8 @@ public:
     bool Hold = false;
 
     std::vector<Call> Calls;
+    // What each delete was told the scan saw, in call order.
+    std::vector<core::ScannedItem> Scanned;
 
 private:
     core::AsyncResult<void> Operation(const char* name, const std::string& path,

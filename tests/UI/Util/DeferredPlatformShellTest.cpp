@@ -94,7 +94,7 @@ TEST(DeferredPlatformShellTest, ATrashRequestBeforeTheShellIsMadeFollowsTheMadeS
     for (const bool trash : {true, false}) {
         SlowShell slow;
         DeferredPlatformShell shell(slow.Factory({.Trash = trash}));
-        core::AsyncResult<void> deleted = shell.DeleteToTrashAsync("/data/old", {});
+        core::AsyncResult<void> deleted = shell.DeleteToTrashAsync("/data/old", {}, {});
         slow.Finish();
         ASSERT_TRUE(WaitReady(shell));
         deleted.Wait();

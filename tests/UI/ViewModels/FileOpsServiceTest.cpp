@@ -131,6 +131,30 @@ TEST_F(FileOpsServiceTest, EachKindOfItemRemovesExactlyItsEntry)
     EXPECT_EQ(root->TotalBytes(), 7);
 }
 
+// The shell refuses an item that changed since the scan: it learns the kind the scan saw, and
+// the root the scan listed.
+TEST_F(FileOpsServiceTest, TellsTheShellWhatTheScanSawOfTheItem)
+{
+    using Kind = core::ScannedItem::ItemKind;
+    const auto scanned = [&](Kind kind, std::optional<core::DirectoryIdentity> identity) {
+        return core::ScannedItem{kind, root->Name(), identity};
+    };
+    EXPECT_TRUE(Delete(Row("caf")));
+    EXPECT_TRUE(Delete(LogsWrapper()));
+    root->SetListedRootIdentity({7, 42});
+    AddFile(root.get(), "caf", 7);
+    DirectoryNode* tmp = root->GetOrAddSubdirectory("tmp");
+    rootWrapper->Refresh();
+    EXPECT_TRUE(Delete(Row("caf")));
+    EXPECT_TRUE(Delete(Row("tmp")));
+    EXPECT_TRUE(tmp->IsDetached());
+    EXPECT_EQ(shell->Scanned,
+              (std::vector<core::ScannedItem>{
+                  scanned(Kind::File, std::nullopt), scanned(Kind::Folder, std::nullopt),
+                  scanned(Kind::File, core::DirectoryIdentity{7, 42}),
+                  scanned(Kind::Folder, core::DirectoryIdentity{7, 42})}));
+}
+
 TEST_F(FileOpsServiceTest, ShellRefusalIsShownAndLeavesTheTree)
 {
     for (const bool synchronously : {false, true}) {

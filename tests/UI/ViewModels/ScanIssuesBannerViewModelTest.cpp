@@ -36,11 +36,13 @@ public:
     {
         return {};
     }
-    core::AsyncResult<void> DeleteToTrashAsync(const std::string&, std::stop_token) override
+    core::AsyncResult<void> DeleteToTrashAsync(const std::string&, const core::ScannedItem&,
+                                               std::stop_token) override
     {
         return {};
     }
-    core::AsyncResult<void> DeletePermanentAsync(const std::string&, std::stop_token) override
+    core::AsyncResult<void> DeletePermanentAsync(const std::string&, const core::ScannedItem&,
+                                                 std::stop_token) override
     {
         return {};
     }

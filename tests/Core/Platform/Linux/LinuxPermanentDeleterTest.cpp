@@ -187,7 +187,7 @@ TEST(LinuxPermanentDeleterTest, RefusesAnItemThatIsAMountPoint)
         ASSERT_TRUE(report) << "the child crashed";
         if (*report == "skip")
             GTEST_SKIP() << "cannot mount in a private mount namespace here (needs CAP_SYS_ADMIN)";
-        EXPECT_EQ(*report, "'" + item.string() + "' is a mount point; it was left untouched")
+        EXPECT_EQ(*report, "Refusing to delete: path '" + item.string() + "' is a mount point.")
             << static_cast<int>(kind);
         EXPECT_TRUE(fs::exists(source / "one") && fs::exists(source / "two"));
         EXPECT_EQ(fs::file_size(sourceFile), 4u);

@@ -8,11 +8,15 @@
 #include "Support/FakeTools.h"
 #include "Support/TempDir.h"
 
+#include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace harkel::core {
@@ -131,17 +135,132 @@ TEST_F(LinuxPlatformShellTest, TrashesThroughGioAfterTheGuard)
     const std::string file = m_tools.Scratch().WriteFile("doomed").string();
     {
         LinuxPlatformShell noGio;
-        EXPECT_EQ(Outcome(noGio.DeleteToTrashAsync("/tmp/..", {})),
+        EXPECT_EQ(Outcome(noGio.DeleteToTrashAsync("/tmp/..", {}, {})),
                   "Refusing to delete: path '/tmp/..' resolves to a filesystem root.");
-        EXPECT_EQ(Outcome(noGio.DeleteToTrashAsync(file, {})),
+        EXPECT_EQ(Outcome(noGio.DeleteToTrashAsync(file, {}, {})),
                   "gio not available; cannot move to trash");
     }
     AddTool("gio", "echo 'Error trashing file: Permission denied' >&2; exit 1");
     LinuxPlatformShell shell;
-    EXPECT_EQ(Outcome(shell.DeleteToTrashAsync("   ", {})), "Refusing to delete: path is empty.");
-    EXPECT_EQ(Outcome(shell.DeleteToTrashAsync(file + "/", {})),
+    EXPECT_EQ(Outcome(shell.DeleteToTrashAsync("   ", {}, {})),
+              "Refusing to delete: path is empty.");
+    EXPECT_EQ(Outcome(shell.DeleteToTrashAsync(file + "/", {}, {})),
               "'gio' exited with code 1: Error trashing file: Permission denied");
     EXPECT_EQ(Logged("gio"), "trash\n" + file + "\n");
+}
+
+// Just before gio gets the path, the item is checked as the permanent delete checks it: no link
+// on the way, still the kind the scan saw. gio then looks the path up again itself; should it
+// report success and leave the checked item where it was, something else went to the trash.
+TEST_F(LinuxPlatformShellTest, ChecksTheTrashPathJustBeforeGio)
+{
+    const test::TempDir& scratch = m_tools.Scratch();
+    scratch.WriteFile("outside/p/item/keep", "x");
+    scratch.WriteFile("T/p/item/f", "x");
+    scratch.WriteFile("T/file", "x");
+    scratch.MakeSymlink("../outside/p", "T/plink");
+    const std::string t = (scratch.Path() / "T").string();
+    const std::string moved = (scratch.Path() / "moved").string();
+    AddTool("gio", "/bin/mv \"$2\" '" + moved + "'");
+    LinuxPlatformShell shell;
+    using Kind = ScannedItem::ItemKind;
+
+    EXPECT_EQ(Outcome(shell.DeleteToTrashAsync(t + "/plink/item", {Kind::Folder, {}, {}}, {})),
+              "Refusing to delete: path '" + t + "/plink/item' passes through the symbolic link '" +
+                  t + "/plink'.");
+    EXPECT_EQ(Outcome(shell.DeleteToTrashAsync(t + "/file", {Kind::Folder, {}, {}}, {})),
+              "Refusing to delete: path '" + t + "/file' is no longer a folder.");
+    EXPECT_EQ(Outcome(shell.DeleteToTrashAsync(t + "/p", {Kind::File, {}, {}}, {})),
+              "Refusing to delete: path '" + t + "/p' is now a folder.");
+    EXPECT_EQ(Outcome(shell.DeleteToTrashAsync(t + "/gone", {Kind::File, {}, {}}, {})),
+              std::nullopt);
+    EXPECT_FALSE(fs::exists(Log("gio")));
+    EXPECT_TRUE(fs::exists(scratch.Path() / "outside/p/item/keep"));
+
+    EXPECT_EQ(Outcome(shell.DeleteToTrashAsync(t + "/p/item", {Kind::Folder, {}, {}}, {})),
+              std::nullopt);
+    EXPECT_TRUE(fs::exists(fs::path(moved) / "f"));
+    EXPECT_FALSE(fs::exists(t + "/p/item"));
+
+    // A scan root given through a link: gio gets the path the link led to, checked.
+    scratch.WriteFile("T/real/item/f", "x");
+    scratch.MakeSymlink("real", "T/scanned");
+    struct stat real
+    {
+    };
+    ASSERT_EQ(::stat((t + "/real").c_str(), &real), 0);
+    const ScannedItem viaLink{Kind::Folder, t + "/scanned",
+                              DirectoryIdentity{static_cast<std::int64_t>(real.st_dev),
+                                                static_cast<std::int64_t>(real.st_ino)}};
+    EXPECT_EQ(Outcome(shell.DeleteToTrashAsync(t + "/scanned/item", viaLink, {})), std::nullopt);
+    EXPECT_FALSE(fs::exists(t + "/real/item"));
+    EXPECT_EQ(Logged("gio"), "trash\n" + t + "/p/item\ntrash\n" + t + "/real/item\n");
+
+    AddTool("gio", "exit 0");
+    EXPECT_EQ(Outcome(shell.DeleteToTrashAsync(t + "/file", {Kind::File, {}, {}}, {})),
+              "'gio' reported success, but '" + t +
+                  "/file' is still in place: a folder on its path was replaced while gio ran, "
+                  "so something else may have gone to the trash.");
+}
+
+// gio looks the path up again after the check, so for root every folder on it must be one that
+// no other user can rename entries of: else another user could send gio to any item.
+TEST_F(LinuxPlatformShellTest, AsRootTrashesOnlyWhereNoOtherUserCanRenameFolders)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root is held to this";
+    AddTool("gio", "exit 0");
+    LinuxPlatformShell shell;
+    const test::TempDir& scratch = m_tools.Scratch();
+    const fs::path shared = scratch.MakeDir("shared");
+    const fs::path sub = scratch.MakeDir("shared/sub");
+    const std::string item = scratch.WriteFile("shared/sub/item", "x").string();
+    const std::string refusal = "Refusing to delete: path '" + item + "' lies in '" +
+                                shared.string() +
+                                "', where another user can rename folders, so gio, run as root, "
+                                "could be sent to another item.";
+    const uid_t nobody = test::ChildProcess::NobodyId;
+    const struct
+    {
+        uid_t sharedOwner;
+        mode_t sharedMode;
+        uid_t subOwner;
+        bool refused;
+    } cases[] = {
+        {0, 0755, 0, false},      {nobody, 0755, 0, true}, {0, 0775, 0, true},
+        {0, 0757, 0, true},       {0, 01777, 0, false}, // sticky, as /tmp
+        {0, 01777, nobody, true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(::chown(shared.c_str(), c.sharedOwner, 0), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.sharedMode), 0);
+        ASSERT_EQ(::chown(sub.c_str(), c.subOwner, 0), 0);
+        const auto outcome = Outcome(shell.DeleteToTrashAsync(item, {}, {}));
+        if (c.refused)
+            EXPECT_EQ(outcome, refusal) << c.sharedOwner << " " << c.sharedMode;
+        else // the fake gio moves nothing
+            EXPECT_NE(outcome.value_or("").find("'gio' reported success"), std::string::npos)
+                << c.sharedOwner << " " << c.sharedMode << ": " << outcome.value_or("");
+    }
+}
+
+// gio names the path twice, once as a percent-encoded URI: both are quoted as every message
+// quotes a path, a control character in it written out.
+TEST_F(LinuxPlatformShellTest, QuotesThePathInGiosReportLikeAnyPath)
+{
+    const std::string file = m_tools.Scratch().WriteFile("a b\tc").string();
+    const fs::path report = m_tools.Scratch().Path() / "report";
+    std::string uri = "file://";
+    for (const char c : file)
+        uri += c == ' ' ? std::string("%20") : c == '\t' ? std::string("%09") : std::string(1, c);
+    std::ofstream(report) << "gio: " << uri << ": Error trashing file " << file
+                          << ": Permission denied\n";
+    AddTool("gio", "/bin/cat '" + report.string() + "' >&2; exit 1");
+    const std::string quoted = PathText::ForMessage(file);
+    ASSERT_NE(quoted, file);
+    EXPECT_EQ(Outcome(LinuxPlatformShell().DeleteToTrashAsync(file, {}, {})),
+              "'gio' exited with code 1: gio: " + quoted + ": Error trashing file " + quoted +
+                  ": Permission denied");
 }
 
 TEST_F(LinuxPlatformShellTest, ShowsPropertiesThroughNautilusOnly)
@@ -186,22 +305,22 @@ TEST_F(LinuxPlatformShellTest, DeletesPermanentlyOffTheCallersThread)
     const fs::path tree = m_tools.Scratch().MakeDir("tree/sub");
     fs::create_directory_symlink(outside, tree / "link");
 
-    EXPECT_EQ(Outcome(shell.DeletePermanentAsync("//", {})),
+    EXPECT_EQ(Outcome(shell.DeletePermanentAsync("//", {}, {})),
               "Refusing to delete: path '//' resolves to a filesystem root.");
-    EXPECT_EQ(Outcome(shell.DeletePermanentAsync(tree.parent_path().string() + "/./", {})),
+    EXPECT_EQ(Outcome(shell.DeletePermanentAsync(tree.parent_path().string() + "/./", {}, {})),
               std::nullopt);
     EXPECT_FALSE(fs::exists(tree.parent_path()));
     EXPECT_TRUE(fs::exists(outside / "keep"));
 
     // Root may remove anything, so the failure comes from a name longer than the system allows.
     const std::string tooLong = outside.string() + "/" + std::string(300, 'n');
-    const auto failure = Outcome(shell.DeletePermanentAsync(tooLong, {}));
+    const auto failure = Outcome(shell.DeletePermanentAsync(tooLong, {}, {}));
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->rfind("Failed to permanently delete '" + tooLong + "': ", 0), 0u)
         << *failure;
 
     const std::string orphan = (outside / "gone" / "item").string();
-    EXPECT_EQ(Outcome(shell.DeletePermanentAsync(orphan, {})),
+    EXPECT_EQ(Outcome(shell.DeletePermanentAsync(orphan, {}, {})),
               "Failed to permanently delete '" + orphan + "': Cannot open '" +
                   (outside / "gone").string() + "': No such file or directory");
 }
@@ -220,8 +339,8 @@ TEST_F(LinuxPlatformShellTest, DeletesNothingThroughAParentComponent)
     const std::string path = (scratch.Path() / "a/l/../victim").string();
     const std::string refusal = "Refusing to delete: path '" + path + "' has a '..' component.";
 
-    EXPECT_EQ(Outcome(shell.DeletePermanentAsync(path, {})), refusal);
-    EXPECT_EQ(Outcome(shell.DeleteToTrashAsync(path, {})), refusal);
+    EXPECT_EQ(Outcome(shell.DeletePermanentAsync(path, {}, {})), refusal);
+    EXPECT_EQ(Outcome(shell.DeleteToTrashAsync(path, {}, {})), refusal);
     EXPECT_TRUE(fs::exists(scratch.Path() / "a/victim"));
     EXPECT_TRUE(fs::exists(scratch.Path() / "b/victim"));
     EXPECT_FALSE(fs::exists(Log("gio")));
@@ -232,22 +351,35 @@ TEST_F(LinuxPlatformShellTest, DeletesNothingThroughAParentComponent)
 TEST_F(LinuxPlatformShellTest, ShortensPathsOverTheSystemLimitInFailures)
 {
     LinuxPlatformShell shell;
-    std::string path = m_tools.Scratch().Path().string();
-    while (path.size() <= 5000)
-        path += "/" + std::string(200, 'd');
-    const auto failure = Outcome(shell.DeletePermanentAsync(path, {}));
-    ASSERT_TRUE(failure);
-    const std::string parent = path.substr(0, path.rfind('/'));
-    EXPECT_EQ(*failure, "Failed to permanently delete '" + PathText::ForMessage(path) +
-                            "': Cannot open '" + PathText::ForMessage(parent) +
-                            "': File name too long");
-    EXPECT_LT(failure->size(), 1000u);
+    std::string deep = m_tools.Scratch().Path().string();
+    int fd = ::open(deep.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    while (deep.size() <= 5000 && fd >= 0) {
+        const std::string name(200, 'd');
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0700), 0);
+        const int next = ::openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        deep += "/" + name;
+    }
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const std::string path = deep + "/gone/item";
+    const auto failure = Outcome(shell.DeletePermanentAsync(path, {}, {}));
+    EXPECT_EQ(failure, "Failed to permanently delete '" + PathText::ForMessage(path) +
+                           "': Cannot open '" + PathText::ForMessage(deep + "/gone") +
+                           "': No such file or directory");
+    EXPECT_LT(failure.value_or("").size(), 1000u);
+    // Gone by descriptors: no path of it is ever handed to the system whole.
+    EXPECT_EQ(Outcome(shell.DeletePermanentAsync(
+                  (m_tools.Scratch().Path() / std::string(200, 'd')).string(), {}, {})),
+              std::nullopt);
 }
 
-// An item that is the top of a mount (a bind mount of a folder of the same file system here) is
-// refused by both deletes before anything is touched. Runs in a child with a private mount
-// namespace.
-TEST_F(LinuxPlatformShellTest, RefusesToDeleteAMountPoint)
+// An item that is the top of a mount (a bind mount of a folder of the same file system here),
+// or a folder with one anywhere below it, is refused by both deletes before anything is touched:
+// the trash would carry the mounted file system along, and emptying it would walk into it. Runs
+// in a child with a private mount namespace.
+TEST_F(LinuxPlatformShellTest, RefusesToDeleteAMountPointOrAFolderWithOneInside)
 {
     if (!test::ChildProcess::CanStartThreads)
         GTEST_SKIP() << "the deletes run on threads, which this build cannot start in a child";
@@ -259,22 +391,94 @@ TEST_F(LinuxPlatformShellTest, RefusesToDeleteAMountPoint)
     const fs::path anchor = scratch.MakeDir("anchor");
     const fs::path item = scratch.MakeDir("T/v/bindtop");
     const std::string itemPath = item.string();
+    const std::string outer = (scratch.Path() / "T").string();
+    scratch.WriteFile("T/kept", "k");
     // Made here: its probes need the process watcher, which a forked child lacks.
     LinuxPlatformShell shell;
     const auto report = test::ChildProcess::Run([&]() -> std::string {
         if (!test::ChildProcess::MountTmpfsPrivately(anchor.string()) ||
             ::mount(source.c_str(), item.c_str(), nullptr, MS_BIND, nullptr) != 0)
             return "skip";
-        return Outcome(shell.DeletePermanentAsync(itemPath, {})).value_or("deleted") + "\n" +
-               Outcome(shell.DeleteToTrashAsync(itemPath + "/", {})).value_or("trashed");
+        const ScannedItem folder{ScannedItem::ItemKind::Folder, {}, {}};
+        return Outcome(shell.DeletePermanentAsync(itemPath, {}, {})).value_or("deleted") + "\n" +
+               Outcome(shell.DeleteToTrashAsync(itemPath + "/", {}, {})).value_or("trashed") +
+               "\n" + Outcome(shell.DeleteToTrashAsync(outer, folder, {})).value_or("trashed") +
+               "\n" + Outcome(shell.DeletePermanentAsync(outer, folder, {})).value_or("deleted");
     });
     ASSERT_TRUE(report) << "the child crashed";
     if (*report == "skip")
         GTEST_SKIP() << "cannot mount in a private mount namespace here (needs CAP_SYS_ADMIN)";
+    const std::string inside = "Refusing to delete: path '" + outer +
+                               "' has another file system mounted inside, at '" + itemPath + "'.";
     EXPECT_EQ(*report, "Refusing to delete: path '" + itemPath + "' is a mount point.\n" +
-                           "Refusing to delete: path '" + itemPath + "/' is a mount point.");
+                           "Refusing to delete: path '" + itemPath + "/' is a mount point.\n" +
+                           inside + "\n" + inside);
     EXPECT_TRUE(fs::exists(source / "one") && fs::exists(source / "two"));
+    EXPECT_TRUE(fs::exists(scratch.Path() / "T/kept"));
     EXPECT_FALSE(fs::exists(Log("gio")));
+}
+
+// Another process swaps a folder on the item's path with a link to a folder outside, over and
+// over, while the delete runs: whatever each round's delete answers, the folder outside keeps
+// every file, and a delete that reports success removed the item itself.
+TEST_F(LinuxPlatformShellTest, NeverDeletesOutsideTheItemWhileAFolderOnItsPathIsSwapped)
+{
+    constexpr int Rounds = 300;
+    constexpr int Files = 50;
+    const test::TempDir& scratch = m_tools.Scratch();
+    const fs::path t = scratch.MakeDir("T");
+    const fs::path outsideItem = scratch.MakeDir("O/item");
+    const auto fill = [](const fs::path& folder) {
+        fs::create_directories(folder);
+        for (int i = 0; i < Files; ++i)
+            std::ofstream(folder / ("f" + std::to_string(i))) << i;
+    };
+    fill(outsideItem);
+    scratch.MakeDir("T/p");
+    fs::create_directory_symlink(outsideItem.parent_path(), t / "plink");
+    const int tfd = ::open(t.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(tfd, 0);
+    const auto exchange = [tfd] {
+        return ::renameat2(tfd, "p", tfd, "plink", RENAME_EXCHANGE) == 0;
+    };
+    if (!exchange() || !exchange()) {
+        ::close(tfd);
+        GTEST_SKIP() << "this file system cannot exchange two names (renameat2)";
+    }
+
+    LinuxPlatformShell shell;
+    const std::string item = (t / "p" / "item").string();
+    int deleted = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        if (fs::is_symlink(t / "p")) {
+            ASSERT_TRUE(exchange());
+        }
+        fs::remove_all(t / "p" / "item");
+        fill(t / "p" / "item");
+
+        std::atomic<bool> stop{false};
+        std::thread swapper([&] {
+            while (!stop.load(std::memory_order_relaxed))
+                exchange();
+        });
+        const std::optional<std::string> outcome =
+            Outcome(shell.DeletePermanentAsync(item, {ScannedItem::ItemKind::Folder, {}, {}}, {}));
+        stop = true;
+        swapper.join();
+
+        if (fs::is_symlink(t / "p")) {
+            ASSERT_TRUE(exchange());
+        }
+        std::error_code missing;
+        ASSERT_EQ(std::distance(fs::directory_iterator(outsideItem, missing), {}), Files)
+            << "round " << round << ": " << outcome.value_or("deleted");
+        if (!outcome) {
+            ASSERT_FALSE(fs::exists(t / "p" / "item")) << "round " << round;
+            ++deleted;
+        }
+    }
+    ::close(tfd);
+    RecordProperty("deleted", deleted);
 }
 
 TEST_F(LinuxPlatformShellTest, NeverRelaunchesElevated)

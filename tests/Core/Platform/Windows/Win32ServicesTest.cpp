@@ -91,7 +91,7 @@ TEST(Win32ServicesTest, DeletesAFileThroughTheShell)
         std::u16string_view(reinterpret_cast<const char16_t*>(path.data()), path.size()));
     const auto shell = PlatformShellFactory::Create();
     try {
-        shell->DeletePermanentAsync(utf8, {}).Get();
+        shell->DeletePermanentAsync(utf8, {}, {}).Get();
     } catch (const PlatformShellException& e) {
         try {
             std::rethrow_exception(e.Inner());

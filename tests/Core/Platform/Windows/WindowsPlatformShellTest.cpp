@@ -221,8 +221,8 @@ TEST(WindowsPlatformShellTest, DeletesThroughTheFileOperationObject)
     for (const auto& c : cases) {
         Fixture f;
         const std::string path = "C:\\Users\\Ann\\Big file.iso";
-        const AsyncResult<void> done = c.Recycle ? f.Shell.DeleteToTrashAsync(path, {})
-                                                 : f.Shell.DeletePermanentAsync(path, {});
+        const AsyncResult<void> done = c.Recycle ? f.Shell.DeleteToTrashAsync(path, {}, {})
+                                                 : f.Shell.DeletePermanentAsync(path, {}, {});
         EXPECT_EQ(FailureOf(done), "");
         EXPECT_EQ(f.Api->Creations, 1);
         EXPECT_EQ(f.Api->CreatedClass, WindowsPlatformShell::FileOperationClassId());
@@ -259,8 +259,8 @@ TEST(WindowsPlatformShellTest, RefusesRootsBeforeAnyShellObjectIsMade)
     };
     for (const auto& c : cases) {
         Fixture f;
-        EXPECT_EQ(FailureOf(f.Shell.DeleteToTrashAsync(c.Path, {})), c.Message);
-        EXPECT_EQ(FailureOf(f.Shell.DeletePermanentAsync(c.Path, {})), c.Message);
+        EXPECT_EQ(FailureOf(f.Shell.DeleteToTrashAsync(c.Path, {}, {})), c.Message);
+        EXPECT_EQ(FailureOf(f.Shell.DeletePermanentAsync(c.Path, {}, {})), c.Message);
         EXPECT_EQ(f.Api->Creations, 0) << c.Path;
     }
 }
@@ -270,7 +270,7 @@ TEST(WindowsPlatformShellTest, DeleteFailuresNameTheItemAndTheReason)
     {
         Fixture f;
         f.Api->CreateResult = static_cast<HResult>(0x80040154);
-        const AsyncResult<void> done = f.Shell.DeleteToTrashAsync("C:\\x", {});
+        const AsyncResult<void> done = f.Shell.DeleteToTrashAsync("C:\\x", {}, {});
         EXPECT_EQ(FailureOf(done), "Failed to move 'C:\\x' to recycle bin: CoCreateInstance "
                                    "failed for IFileOperation");
         try {
@@ -286,7 +286,7 @@ TEST(WindowsPlatformShellTest, DeleteFailuresNameTheItemAndTheReason)
     {
         Fixture f; // the shell cannot parse the path
         f.Api->ParseResult = static_cast<HResult>(0x80070002);
-        EXPECT_EQ(FailureOf(f.Shell.DeleteToTrashAsync("relative\\gone", {})),
+        EXPECT_EQ(FailureOf(f.Shell.DeleteToTrashAsync("relative\\gone", {}, {})),
                   "Failed to move 'relative\\gone' to recycle bin: The system cannot find the "
                   "file specified. (0x80070002)");
         EXPECT_EQ(f.Api->ParsedPath, u"D:\\Work\\relative\\gone"); // made absolute
@@ -296,7 +296,7 @@ TEST(WindowsPlatformShellTest, DeleteFailuresNameTheItemAndTheReason)
     {
         Fixture f;
         f.Api->PerformResult = static_cast<HResult>(0x80270000);
-        EXPECT_EQ(FailureOf(f.Shell.DeletePermanentAsync("D:\\old", {})),
+        EXPECT_EQ(FailureOf(f.Shell.DeletePermanentAsync("D:\\old", {}, {})),
                   "Failed to permanently delete 'D:\\old': Error 2150039552 (0x80270000)");
         EXPECT_EQ(f.Api->OperationReleases, 1);
         EXPECT_EQ(f.Api->ItemReleases, 1);

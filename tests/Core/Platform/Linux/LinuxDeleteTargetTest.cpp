@@ -1,0 +1,139 @@
+#include "Core/Platform/Linux/LinuxDeleteTarget.h"
+
+#include "Core/Platform/PlatformShellException.h"
+#include "Support/ChildProcess.h"
+#include "Support/TempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+namespace harkel::core {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = ScannedItem::ItemKind;
+
+// The refusal of Open, "ok" when it reaches the item, or "gone" when there is none.
+std::string Verdict(const std::string& path, const ScannedItem& scanned = {})
+{
+    try {
+        const LinuxDeleteTarget target = LinuxDeleteTarget::Open(path, path, scanned);
+        return target.Exists() ? "ok" : "gone";
+    } catch (const PlatformShellException& e) {
+        return e.what();
+    } catch (const std::exception& e) {
+        return std::string("failure: ") + e.what();
+    }
+}
+
+std::string Refusal(const std::string& path, const std::string& why)
+{
+    return "Refusing to delete: path '" + path + "' " + why;
+}
+
+DirectoryIdentity IdentityOf(const fs::path& folder)
+{
+    struct stat st
+    {
+    };
+    EXPECT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+    return {static_cast<std::int64_t>(st.st_dev), static_cast<std::int64_t>(st.st_ino)};
+}
+
+// An item replaced since the scan by something of another kind is refused; a link in its place
+// is never taken for the folder the scan saw.
+TEST(LinuxDeleteTargetTest, RefusesAnItemThatIsNoLongerOfTheKindTheScanSaw)
+{
+    test::TempDir dir;
+    dir.MakeDir("folder");
+    dir.WriteFile("file", "x");
+    dir.MakeSymlink("folder", "link-to-folder");
+    dir.MakeSymlink("file", "link-to-file");
+    const auto path = [&](const char* name) { return (dir.Path() / name).string(); };
+    const struct
+    {
+        const char* name;
+        Kind kind;
+        std::string verdict;
+    } cases[] = {
+        {"folder", Kind::Folder, "ok"},
+        {"file", Kind::Folder, Refusal(path("file"), "is no longer a folder.")},
+        {"link-to-folder", Kind::Folder,
+         Refusal(path("link-to-folder"), "is a symbolic link, not a folder.")},
+        {"folder", Kind::File, Refusal(path("folder"), "is now a folder.")},
+        {"file", Kind::File, "ok"},
+        {"link-to-file", Kind::File, "ok"},   // the scan lists links as files
+        {"link-to-folder", Kind::File, "ok"}, // and this one as a file when it does not follow
+        {"folder", Kind::Unknown, "ok"},
+        {"missing", Kind::Folder, "gone"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Verdict(path(c.name), {c.kind, {}, {}}), c.verdict) << c.name;
+}
+
+// A folder on the way swapped for a link to a folder outside: the item behind it is never
+// reached. The scan root's own path may hold links (the user typed them and the scan followed
+// them), but only while they lead to the folder the scan listed.
+TEST(LinuxDeleteTargetTest, FollowsNoLinkBelowTheScanRootAndOnlyTheListedRootAbove)
+{
+    test::TempDir dir;
+    dir.WriteFile("outside/p/item/keep", "x");
+    dir.WriteFile("T/real/p/item/f", "x");
+    dir.MakeSymlink("real", "T/scanned");
+    dir.MakeSymlink("../../outside/p", "T/real/plink");
+    const std::string t = (dir.Path() / "T").string();
+    const std::string viaLink = t + "/scanned/p/item";
+    const std::string intoOutside = t + "/real/plink/item";
+
+    EXPECT_EQ(Verdict(intoOutside),
+              Refusal(intoOutside, "passes through the symbolic link '" + t + "/real/plink'."));
+    EXPECT_EQ(Verdict(viaLink),
+              Refusal(viaLink, "passes through the symbolic link '" + t + "/scanned'."));
+
+    const ScannedItem scanned{Kind::Folder, t + "/scanned/", IdentityOf(dir.Path() / "T/real")};
+    EXPECT_EQ(Verdict(viaLink, scanned), "ok");
+    EXPECT_EQ(Verdict(t + "/scanned/plink/item", scanned),
+              Refusal(t + "/scanned/plink/item",
+                      "passes through the symbolic link '" + t + "/scanned/plink'."));
+
+    // The root link now leads elsewhere, to a folder of the same shape.
+    fs::remove(dir.Path() / "T/scanned");
+    dir.MakeSymlink("../outside", "T/scanned");
+    EXPECT_EQ(Verdict(viaLink, scanned),
+              Refusal(viaLink, "is no longer in the scanned folder: '" + t +
+                                   "/scanned/' leads to another folder now."));
+}
+
+// A file system mounted anywhere below a folder (a bind mount of a folder of the same file
+// system here) would go to the trash with it. Runs in a child with a private mount namespace.
+TEST(LinuxDeleteTargetTest, RefusesAFolderWithAFileSystemMountedInside)
+{
+    test::TempDir dir;
+    const fs::path anchor = dir.MakeDir("anchor");
+    const fs::path source = dir.MakeDir("source");
+    dir.WriteFile("source/keep", "x");
+    const fs::path mountPoint = dir.MakeDir("item/a b/mnt");
+    const std::string item = (dir.Path() / "item").string();
+    const auto report = test::ChildProcess::Run([&]() -> std::string {
+        if (!test::ChildProcess::MountTmpfsPrivately(anchor.string()) ||
+            ::mount(source.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return "skip";
+        try {
+            LinuxDeleteTarget::Open(source.string(), "source", {}).RefuseMountsInside();
+            LinuxDeleteTarget::Open(item, item, {}).RefuseMountsInside();
+            return "not refused";
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+    });
+    ASSERT_TRUE(report) << "the child crashed";
+    if (*report == "skip")
+        GTEST_SKIP() << "cannot mount in a private mount namespace here (needs CAP_SYS_ADMIN)";
+    EXPECT_EQ(*report, Refusal(item, "has another file system mounted inside, at '" +
+                                         mountPoint.string() + "'."));
+}
+
+} // namespace
+} // namespace harkel::core
