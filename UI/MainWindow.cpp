@@ -131,6 +131,7 @@ MainWindow::MainWindow(Environment environment) : m_environment(std::move(enviro
             .Shell = m_shell,
             .ExitAction = std::move(exit),
             .Themes = themes,
+            .Platform = {.CreateRealFileSystem = m_environment.CreateRealFileSystem},
         },
         this);
     Bind();

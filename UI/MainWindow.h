@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QMainWindow>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -21,8 +22,9 @@ class QToolButton;
 class QTreeView;
 
 namespace harkel::core {
+class IFileSystem;
 class IPlatformShell;
-}
+} // namespace harkel::core
 
 namespace harkel::ui {
 
@@ -72,6 +74,8 @@ public:
         std::shared_ptr<IClipboard> Clipboard;
         // Absent: the running App's.
         ThemeManager* Themes = nullptr;
+        // The file system of Open, Open disk and Rescan. Absent: a new RealFileSystem each time.
+        std::function<std::shared_ptr<const core::IFileSystem>()> CreateRealFileSystem;
     };
 
     MainWindow();
