@@ -292,9 +292,11 @@ QWidget* MainWindow::BuildTreePane()
     m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_treeModel = new DirectoryTreeModel(m_tree);
     m_tree->setModel(m_treeModel);
-    // One column as wide as its widest shown row, and at least as wide as the pane.
+    // One column as wide as its widest shown row, and at least as wide as the pane. Only the
+    // rows on screen are measured: measuring a thousand names takes the UI thread 100 ms.
     m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_tree->header()->setResizeContentsPrecision(0);
     NameCellDelegate::Options cell;
     cell.HasIssuesRole = DirectoryTreeModel::HasIssuesRole;
     cell.SecondaryTextRole = DirectoryTreeModel::SizeTextRole;
