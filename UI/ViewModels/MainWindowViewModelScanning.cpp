@@ -8,6 +8,7 @@
 #include "Core/Scanning/ScanOptions.h"
 #include "Core/Scanning/ScanSession.h"
 #include "UI/Util/AwaitCore.h"
+#include "UI/Util/PoolJob.h"
 #include "UI/ViewModels/IDialogService.h"
 #include "UI/ViewModels/IFolderPicker.h"
 #include "UI/ViewModels/MainWindowViewModel.h"
@@ -111,6 +112,21 @@ QCoro::Task<> NextEventLoopTurn()
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [turn]() mutable { turn.SetValue(); }, Qt::QueuedConnection);
     co_await AwaitCore(std::move(turned));
+}
+
+// Lets a scan that is no longer shown go on the pool when this is its last owner: freeing its
+// tree (millions of nodes) or the plan it read takes the UI thread tens of milliseconds, and its
+// destructor joins its ended supervisor thread. Its run has ended or been told to stop, and its
+// progress reaches this object no more.
+void ReleaseOffThread(std::shared_ptr<core::ScanSession> session,
+                      std::shared_ptr<core::DirectoryNode> root = nullptr)
+{
+    if ((!session || session.use_count() > 1) && (!root || root.use_count() > 1))
+        return;
+    PoolJob::Start([session = std::move(session), root = std::move(root)]() mutable {
+        root.reset();
+        session.reset();
+    });
 }
 
 } // namespace
@@ -301,7 +317,7 @@ QCoro::Task<> MainWindowViewModel::OpenAsync(std::string path,
     const core::ScanSession* const sessionId = session.get();
     const std::uint64_t serial = m_nextSessionSerial++;
     // A replaced session whose run goes on stays in m_runningSessions until its run ends.
-    m_currentSession = session;
+    std::shared_ptr<core::ScanSession> replaced = std::exchange(m_currentSession, session);
     m_currentSessionSerial = serial;
     m_runningSessions.push_back({session, {}});
     // Raised on the session's own thread: only a post. The destructor joins every session
@@ -312,11 +328,13 @@ QCoro::Task<> MainWindowViewModel::OpenAsync(std::string path,
                 this, [this, serial, r] { OnProgress(serial, r); }, Qt::QueuedConnection);
         });
 
+    NodePtr replacedRoot = m_rootNode;
     SetRootNode(session->Root());
     SetRootNodeViewModel(std::make_shared<DirectoryNodeViewModel>(session->Root()));
     m_history.Clear();
     SetSelectedNode(m_rootNodeViewModel);
     m_progress->NotifyIdle();
+    ReleaseOffThread(std::move(replaced), std::move(replacedRoot));
 
     const std::optional<DriveStats> stats = driveStats ? driveStats : probe.Stats;
     m_progress->SetExpectedTotalBytes(stats && stats->UsedBytes > 0
@@ -397,9 +415,15 @@ void MainWindowViewModel::UnsubscribeProgress()
 
 void MainWindowViewModel::ReleaseEndedSession(const core::ScanSession* session)
 {
-    // Its threads have ended; a replaced session is freed here (a quick join).
-    std::erase_if(m_runningSessions,
-                  [session](const RunningScan& s) { return s.Session.get() == session; });
+    // Its threads have ended; a replaced session is freed on the pool.
+    const auto ended =
+        std::find_if(m_runningSessions.begin(), m_runningSessions.end(),
+                     [session](const RunningScan& s) { return s.Session.get() == session; });
+    if (ended == m_runningSessions.end())
+        return;
+    std::shared_ptr<core::ScanSession> released = std::move(ended->Session);
+    m_runningSessions.erase(ended);
+    ReleaseOffThread(std::move(released));
 }
 
 void MainWindowViewModel::OnProgress(std::uint64_t session, const core::ScanProgress& report)

@@ -10,6 +10,7 @@
 
 #include <QSignalSpy>
 #include <QThreadPool>
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -262,6 +263,56 @@ TEST_F(MainWindowViewModelTest, RescanReadsTheRealDiskAgainWithFreshStatistics)
     EXPECT_EQ(statsAsked, std::vector<std::string>{"/data"});
     EXPECT_EQ(vm->RootNode()->TotalBytes(), 10);
     EXPECT_EQ(vm->DriveTotalBytes(), 10);
+}
+
+// A file system that says on which thread it was destroyed: the last thing a scan frees.
+class DestroyedOn final : public test::FakeFileSystem
+{
+public:
+    explicit DestroyedOn(std::shared_ptr<std::atomic<std::thread::id>> thread)
+        : m_thread(std::move(thread))
+    {
+        AddFile("/data/only", 10);
+    }
+    ~DestroyedOn() override { m_thread->store(std::this_thread::get_id()); }
+
+private:
+    std::shared_ptr<std::atomic<std::thread::id>> m_thread;
+};
+
+// Freeing a big scan takes tens of milliseconds: a scan no longer shown, replaced after its end
+// or while it runs, is freed on the pool, its tree with it.
+TEST_F(MainWindowViewModelTest, AReplacedScanIsFreedOffTheUiThread)
+{
+    realFileSystem = std::make_shared<DestroyedOn>(
+        std::make_shared<std::atomic<std::thread::id>>()); // the rescans' own
+    Make();
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "replaced while it runs" : "replaced after its end");
+        auto thread = std::make_shared<std::atomic<std::thread::id>>();
+        auto first = std::make_shared<DestroyedOn>(thread);
+        std::weak_ptr<core::DirectoryNode> firstRoot;
+        if (running) {
+            first->BeforeList = [this](const std::string&) { gate.Pass(); };
+            QCoro::Task<> held = vm->OpenAsync("/data", first);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return vm->IsScanRunning(); }, 10000));
+            firstRoot = vm->RootNode();
+            first.reset();
+            QCoro::Task<> rescan = vm->RescanAsync();
+            gate.Open();
+            test::WaitFor(std::move(held));
+            test::WaitFor(std::move(rescan));
+        } else {
+            test::WaitFor(vm->OpenAsync("/data", first));
+            firstRoot = vm->RootNode();
+            first.reset();
+            test::WaitFor(vm->RescanAsync());
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return firstRoot.expired() && thread->load() != std::thread::id(); }, 10000));
+        EXPECT_NE(thread->load(), std::this_thread::get_id());
+        EXPECT_EQ(vm->RootNode()->TotalBytes(), 10);
+    }
 }
 
 TEST_F(MainWindowViewModelTest, OpenAsksThePickerAndScansTheFolderOnTheRealDisk)
