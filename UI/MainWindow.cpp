@@ -6,6 +6,7 @@
 #include "UI/App.h"
 #include "UI/Controls/TreemapControl.h"
 #include "UI/DirectoryTreeModel.h"
+#include "UI/Util/BulkWorkThread.h"
 #include "UI/Util/DeferredPlatformShell.h"
 #include "UI/Util/FakeScanArgs.h"
 #include "UI/Util/QtClipboard.h"
@@ -152,17 +153,18 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     // Closing ends the program. The workers get a second to end after their current directory,
     // and the pool's jobs (a theme import, a plan read, a stat for the properties) what is left
-    // of it. One stuck in a system call (a dead network mount) is never joined: the settings are
-    // written, and the process ends here, without the destructors that would wait for it (the
-    // application's own waits for the pool without a limit) or that a thread still probing the
-    // desktop could race.
+    // of it, and the thread kept for big lists its last list. One stuck in a system call (a dead
+    // network mount) is never joined: the settings are written, and the process ends here,
+    // without the destructors that would wait for it (the application's own waits for the pools
+    // without a limit) or that a thread still probing the desktop could race.
     const QDeadlineTimer deadline(std::chrono::seconds(1));
     const auto* deferred = dynamic_cast<const DeferredPlatformShell*>(m_shell.get());
     const bool probing = deferred && !deferred->IsReady();
     const bool scansEnded = m_viewModel->StopScansForExit(
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()));
     if (!scansEnded || probing ||
-        !QThreadPool::globalInstance()->waitForDone(static_cast<int>(deadline.remainingTime()))) {
+        !QThreadPool::globalInstance()->waitForDone(static_cast<int>(deadline.remainingTime())) ||
+        !BulkWorkThread::Pool()->waitForDone(static_cast<int>(deadline.remainingTime()))) {
         m_viewModel->FlushSettings();
         std::_Exit(0);
     }

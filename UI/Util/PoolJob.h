@@ -8,16 +8,16 @@
 
 namespace harkel::ui {
 
-// Runs a job on Qt's global thread pool, as QThreadPool::start does, with the hand-off made
-// through an atomic of our own. Qt's queue already orders it; the atomic is for
+// Runs a job on a thread pool (Qt's global one unless told), as QThreadPool::start does, with
+// the hand-off made through an atomic of our own. Qt's queue already orders it; the atomic is for
 // ThreadSanitizer, which cannot see into a Qt that was not built with it and would take the
 // job's captures, written here and read on the pool, for a race.
 class PoolJob final : public QRunnable
 {
 public:
-    static void Start(std::function<void()> job)
+    static void Start(std::function<void()> job, QThreadPool* pool = QThreadPool::globalInstance())
     {
-        QThreadPool::globalInstance()->start(new PoolJob(std::move(job)));
+        pool->start(new PoolJob(std::move(job)));
     }
 
     void run() override

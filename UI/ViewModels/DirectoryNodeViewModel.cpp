@@ -2,15 +2,62 @@
 
 #include "Core/Model/DirectoryNode.h"
 #include "Core/Platform/ByteFormatter.h"
+#include "Core/Platform/LargeBlock.h"
 #include "UI/ViewModels/ListRowViewModel.h"
 
 #include <QFile>
 #include <algorithm>
+#include <memory>
+#include <new>
+#include <optional>
 #include <unordered_set>
 
 namespace harkel::ui {
 
 using core::DirectoryNode;
+
+namespace {
+
+// The rows of one list, side by side. A big list's rows lie in a block mapped from the system
+// (huge pages where offered), which goes back to it with the list: a heap arena would keep the
+// megabytes of a list of 100,000 rows after the list is gone.
+class RowBlock
+{
+public:
+    explicit RowBlock(std::size_t capacity) : m_capacity(capacity)
+    {
+        const std::size_t bytes = capacity * sizeof(ListRowViewModel);
+        if (bytes >= core::LargeBlock::Granularity) {
+            m_large.emplace(bytes);
+            m_rows = reinterpret_cast<ListRowViewModel*>(m_large->Data());
+        } else if (capacity > 0) {
+            m_small = std::make_unique_for_overwrite<std::byte[]>(bytes);
+            m_rows = reinterpret_cast<ListRowViewModel*>(m_small.get());
+        }
+    }
+    ~RowBlock() { std::destroy(begin(), end()); }
+    RowBlock(const RowBlock&) = delete;
+    RowBlock& operator=(const RowBlock&) = delete;
+
+    template <typename... Args> void Add(Args&&... args)
+    {
+        Q_ASSERT(m_size < m_capacity);
+        ::new (m_rows + m_size) ListRowViewModel(std::forward<Args>(args)...);
+        ++m_size;
+    }
+    std::size_t Size() const { return m_size; }
+    ListRowViewModel* begin() { return std::launder(m_rows); }
+    ListRowViewModel* end() { return std::launder(m_rows) + m_size; }
+
+private:
+    std::size_t m_capacity;
+    std::size_t m_size = 0;
+    ListRowViewModel* m_rows = nullptr;
+    std::optional<core::LargeBlock> m_large;
+    std::unique_ptr<std::byte[]> m_small;
+};
+
+} // namespace
 
 DirectoryNodeViewModel::DirectoryNodeViewModel(std::shared_ptr<DirectoryNode> node)
     : m_node(std::move(node))
@@ -121,8 +168,10 @@ DirectoryNodeViewModel::BuildListRows(const std::shared_ptr<DirectoryNode>& dire
         std::int64_t items;
         bool hasIssues;
     };
+    const std::vector<DirectoryNode*> nodes = directory->Subdirectories();
     std::vector<Subdirectory> subdirectories;
-    for (DirectoryNode* node : directory->Subdirectories())
+    subdirectories.reserve(nodes.size());
+    for (DirectoryNode* node : nodes)
         subdirectories.push_back(
             {node, node->TotalBytes(), node->TotalItems(), node->Issues() != nullptr});
     std::stable_sort(
@@ -135,6 +184,7 @@ DirectoryNodeViewModel::BuildListRows(const std::shared_ptr<DirectoryNode>& dire
         std::int64_t bytes;
     };
     std::vector<File> files;
+    files.reserve(directory->FileCount()); // more may come meanwhile: only a hint
     directory->VisitFiles([&](const core::FileView& file) {
         files.push_back({std::string(file.Name), file.SizeBytes});
     });
@@ -142,20 +192,19 @@ DirectoryNodeViewModel::BuildListRows(const std::shared_ptr<DirectoryNode>& dire
                      [](const File& a, const File& b) { return a.bytes > b.bytes; });
 
     // One allocation for all rows; each row handed out shares it.
-    auto block = std::make_shared<std::vector<ListRowViewModel>>();
-    block->reserve(subdirectories.size() + files.size());
+    auto block = std::make_shared<RowBlock>(subdirectories.size() + files.size());
     for (const Subdirectory& s : subdirectories) {
-        block->emplace_back(s.node->Name(), directory,
-                            std::shared_ptr<DirectoryNode>(directory, s.node), s.bytes, s.items,
-                            static_cast<double>(s.bytes) * 100.0 / divisor, true, s.hasIssues);
+        block->Add(s.node->Name(), directory, std::shared_ptr<DirectoryNode>(directory, s.node),
+                   s.bytes, s.items, static_cast<double>(s.bytes) * 100.0 / divisor, true,
+                   s.hasIssues);
     }
     for (File& f : files) {
-        block->emplace_back(std::move(f.name), directory, nullptr, f.bytes, 1,
-                            static_cast<double>(f.bytes) * 100.0 / divisor, false, false);
+        block->Add(std::move(f.name), directory, nullptr, f.bytes, 1,
+                   static_cast<double>(f.bytes) * 100.0 / divisor, false, false);
     }
 
     std::vector<std::shared_ptr<ListRowViewModel>> rows;
-    rows.reserve(block->size());
+    rows.reserve(block->Size());
     for (ListRowViewModel& row : *block)
         rows.emplace_back(block, &row);
     return rows;

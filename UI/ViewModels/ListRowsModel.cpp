@@ -1,16 +1,17 @@
 #include "UI/ViewModels/ListRowsModel.h"
 
 #include "Core/Model/DirectoryNode.h"
+#include "UI/Util/BulkWorkThread.h"
 #include "UI/Util/FatalErrorHandler.h"
 #include "UI/Util/PoolJob.h"
 #include "UI/ViewModels/DirectoryNodeViewModel.h"
 #include "UI/ViewModels/ListRowViewModel.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QLocale>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPointer>
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -169,12 +170,16 @@ QLocale NameCollation()
     return collation.language() == QLocale::C ? QLocale(QLocale::English) : collation;
 }
 
-// Lets a big list go on the pool: freeing 100,000s of rows costs milliseconds.
-void ReleaseLater(std::shared_ptr<const RowList> rows)
+// Lets a big list go on the bulk-work thread: freeing 100,000s of rows costs milliseconds. A
+// list left for good (another directory) also gives the heap's free memory back; a list
+// replaced by a new one of the same directory leaves it for the next.
+void ReleaseLater(std::shared_ptr<const RowList> rows, bool leftForGood = false)
 {
     if (rows.use_count() != 1 || rows->size() <= ListRowsModel::SynchronousLimit)
         return;
-    PoolJob::Start([rows = std::move(rows)]() mutable { rows.reset(); });
+    PoolJob::Start([rows = std::move(rows)]() mutable { rows.reset(); }, BulkWorkThread::Pool());
+    if (leftForGood)
+        BulkWorkThread::ReturnFreeMemoryLater();
 }
 
 const std::shared_ptr<const RowList>& EmptyRows()
@@ -226,7 +231,7 @@ void ListRowsModel::ShowDirectory(std::shared_ptr<core::DirectoryNode> directory
     ++m_generation;
     if (!m_rows->empty()) {
         beginResetModel();
-        ReleaseLater(std::exchange(m_rows, EmptyRows()));
+        ReleaseLater(std::exchange(m_rows, EmptyRows()), true);
         endResetModel();
     }
     if (m_directory)
@@ -248,7 +253,7 @@ void ListRowsModel::SetRows(RowList rows)
     if (otherDirectory) {
         SortRows(rows, m_sortColumn, m_sortOrder, NameCollation());
         beginResetModel();
-        ReleaseLater(std::exchange(m_rows, std::make_shared<const RowList>(std::move(rows))));
+        ReleaseLater(std::exchange(m_rows, std::make_shared<const RowList>(std::move(rows))), true);
         endResetModel();
         return;
     }
@@ -302,32 +307,49 @@ void ListRowsModel::StartJob()
 {
     m_jobRunning = true;
     m_rebuildPending = false;
-    const std::uint64_t generation = m_generation;
-    auto* watcher = new QFutureWatcher<Prepared>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        m_jobRunning = false;
-        try {
-            const Prepared prepared = watcher->result();
-            if (generation == m_generation) {
-                Apply(prepared);
-                emit Loaded();
+    // The job holds the current list (base) and the directory; both are immutable to it. Its
+    // result comes back through the application object, which outlives every job; the guard
+    // drops it when this model is gone by then.
+    PoolJob::Start(
+        [guard = QPointer<ListRowsModel>(this), generation = m_generation, directory = m_directory,
+         base = m_rows, column = m_sortColumn, order = m_sortOrder, locale = NameCollation()] {
+            std::shared_ptr<const Prepared> prepared;
+            std::exception_ptr error;
+            try {
+                RowList rows = directory ? DirectoryNodeViewModel::BuildListRows(directory) : *base;
+                prepared = std::make_shared<const Prepared>(
+                    Prepared::Make(std::move(rows), column, order, locale, *base));
+            } catch (...) {
+                error = std::current_exception();
             }
-        } catch (...) {
-            FatalErrorHandler::Report(FatalErrorHandler::MainLoopSource(),
-                                      std::current_exception());
-            return;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [guard, generation, prepared = std::move(prepared), error]() {
+                    if (guard)
+                        guard->OnJobDone(generation, prepared.get(), error);
+                },
+                Qt::QueuedConnection);
+        },
+        BulkWorkThread::Pool());
+}
+
+void ListRowsModel::OnJobDone(std::uint64_t generation, const Prepared* prepared,
+                              const std::exception_ptr& error)
+{
+    m_jobRunning = false;
+    try {
+        if (error)
+            std::rethrow_exception(error);
+        if (generation == m_generation) {
+            Apply(*prepared);
+            emit Loaded();
         }
-        if (m_rebuildPending)
-            Rebuild();
-    });
-    // The job holds the current list (base) and the directory; both are immutable to it.
-    watcher->setFuture(
-        QtConcurrent::run([directory = m_directory, base = m_rows, column = m_sortColumn,
-                           order = m_sortOrder, locale = NameCollation()] {
-            RowList rows = directory ? DirectoryNodeViewModel::BuildListRows(directory) : *base;
-            return Prepared::Make(std::move(rows), column, order, locale, *base);
-        }));
+    } catch (...) {
+        FatalErrorHandler::Report(FatalErrorHandler::MainLoopSource(), std::current_exception());
+        return;
+    }
+    if (m_rebuildPending)
+        Rebuild();
 }
 
 void ListRowsModel::Apply(const Prepared& prepared)

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -33,10 +34,11 @@ class ListRowViewModel;
 //
 // Cost: building, sorting and comparing a list costs time in the number of entries (about
 // 100 ms for 200,000 files). Up to SynchronousLimit entries that is done at once on the UI
-// thread; above it on the thread pool, one job at a time (requests made meanwhile fold into one
-// more job), and the UI thread only swaps the finished list in, remapping the few persistent
-// indexes; the old list is freed on the pool too. Until then the model shows the previous rows
-// (or none, for a new directory). Loaded() says a load has been put in.
+// thread; above it on a thread kept for lists, one job at a time (requests made meanwhile fold
+// into one more job), and the UI thread only swaps the finished list in, remapping the few
+// persistent indexes; the old list is freed on that thread too, so the next list reuses its
+// memory. Until then the model shows the previous rows (or none, for a new directory).
+// Loaded() says a load has been put in.
 class ListRowsModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -62,7 +64,7 @@ public:
         PercentOfParentRole,        // double
     };
 
-    // Larger lists are built and sorted on the thread pool.
+    // Larger lists are built and sorted off the UI thread.
     static constexpr std::size_t SynchronousLimit = 4000;
 
     explicit ListRowsModel(QObject* parent = nullptr);
@@ -74,7 +76,7 @@ public:
     const std::shared_ptr<core::DirectoryNode>& Directory() const { return m_directory; }
     // Reads the shown directory's entries and sizes again and merges them in.
     void Reload();
-    // A load or sort runs on the thread pool; its rows are not in yet.
+    // A load or sort runs off the UI thread; its rows are not in yet.
     bool IsLoading() const { return m_jobRunning; }
 
     // Takes a list of rows (not bound to a directory; a later Reload does nothing), sorts it by
@@ -88,7 +90,7 @@ public:
     int IndexOf(const ListRowViewModel& row) const;
 
     // Sorts by a column (-1: the rows' own order) and announces SortChanged when that changed
-    // the sort. A big list is re-sorted on the pool and shows its new order a moment later.
+    // the sort. A big list is re-sorted off the UI thread and shows its new order a moment later.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     // The same without SortChanged: a sort restored from the settings.
     void ApplySort(int column, Qt::SortOrder order);
@@ -115,9 +117,12 @@ signals:
 private:
     struct Prepared;
 
-    // Builds (or re-sorts) and puts in the rows, at once or on the pool.
+    // Builds (or re-sorts) and puts in the rows, at once or off the UI thread.
     void Rebuild();
     void StartJob();
+    // On the UI thread, with what a job made (or the error that ended it).
+    void OnJobDone(std::uint64_t generation, const Prepared* prepared,
+                   const std::exception_ptr& error);
     void Apply(const Prepared& prepared);
     void SetSortFields(int column, Qt::SortOrder order);
 

@@ -8,6 +8,7 @@
 #include "Core/Scanning/ScanOptions.h"
 #include "Core/Scanning/ScanSession.h"
 #include "UI/Util/AwaitCore.h"
+#include "UI/Util/BulkWorkThread.h"
 #include "UI/Util/PoolJob.h"
 #include "UI/ViewModels/IDialogService.h"
 #include "UI/ViewModels/IFolderPicker.h"
@@ -372,6 +373,9 @@ QCoro::Task<> MainWindowViewModel::OpenAsync(std::string path,
     ReleaseEndedSession(sessionId);
     m_refreshDirty->store(true, std::memory_order_seq_cst);
     TickRefresh(true);
+    // What the run's workers freed (listings, queues) and what the tree it replaced kept on the
+    // heap go back to the system, so a rescan leaves the program no bigger.
+    BulkWorkThread::ReturnFreeMemoryLater();
     if (m_currentSessionSerial == serial)
         m_progress->NotifyCompleted();
     if (m_scanCancellation == cancellation) {
