@@ -4,16 +4,8 @@
 #include "Core/Platform/PlatformShellException.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 #include <vector>
-
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace harkel::core {
 
@@ -32,40 +24,6 @@ bool HasParentComponent(const std::string& path, const char* separators = "/")
         at = slash + 1;
     }
 }
-
-std::string CurrentDirectory()
-{
-#if defined(_WIN32)
-    const std::u8string directory = std::filesystem::current_path().u8string();
-    return std::string(directory.begin(), directory.end());
-#else
-    std::vector<char> buffer(4096);
-    for (;;) {
-        if (::getcwd(buffer.data(), buffer.size()))
-            return buffer.data();
-        if (errno != ERANGE)
-            throw std::system_error(errno, std::generic_category(),
-                                    "The working directory is unknown");
-        buffer.resize(buffer.size() * 2);
-    }
-#endif
-}
-
-#if !defined(_WIN32)
-// True when the path, as the kernel resolves it without following a final link, is the root
-// directory itself.
-bool NamesTheRootDirectory(const std::string& path)
-{
-    struct stat root
-    {
-    };
-    struct stat target
-    {
-    };
-    return ::stat("/", &root) == 0 && ::lstat(path.c_str(), &target) == 0 &&
-           root.st_dev == target.st_dev && root.st_ino == target.st_ino;
-}
-#endif
 
 bool IsDriveLetter(char c)
 {
@@ -253,16 +211,9 @@ std::string PathSafety::EnsureSafeToDeleteOnWindows(const std::string& path,
     return absolute;
 }
 
-std::string PathSafety::EnsureSafeToDelete(const std::string& path)
+std::string PathSafety::EnsureSafeToDeleteOnPosix(const std::string& path,
+                                                  bool (*namesTheRootDirectory)(const std::string&))
 {
-#if defined(_WIN32)
-    std::string currentDirectory;
-    try {
-        currentDirectory = CurrentDirectory();
-    } catch (const std::exception&) {
-    }
-    return EnsureSafeToDeleteOnWindows(path, currentDirectory);
-#endif
     RefuseBlank(path);
     const auto refuse = [&path](const std::string& why) { return Refusal(path, why); };
 
@@ -273,11 +224,7 @@ std::string PathSafety::EnsureSafeToDelete(const std::string& path)
         throw refuse(std::string("is not a valid filesystem path: ") + e.what());
     }
 
-    bool isRoot = absolute == "/";
-#if !defined(_WIN32)
-    isRoot = isRoot || NamesTheRootDirectory(path) || NamesTheRootDirectory(absolute);
-#endif
-    if (isRoot)
+    if (absolute == "/" || namesTheRootDirectory(path) || namesTheRootDirectory(absolute))
         throw refuse("resolves to a filesystem root.");
     // The lexical form drops "x/.." while the kernel follows x first when it is a link: the two
     // would name different items, so neither is guessed at.

@@ -25,7 +25,8 @@ public:
     // included.
     //
     // Returns the path that was checked: its absolute, lexically normal form, which is what the
-    // delete must act on (a trailing "/" or "/." never makes a link's target the item).
+    // delete must act on (a trailing "/" or "/." never makes a link's target the item). On
+    // Windows it is EnsureSafeToDeleteOnWindows against the working directory.
     static std::string EnsureSafeToDelete(const std::string& path);
 
     // The absolute form of a path with ".", ".." and doubled separators removed and no trailing
@@ -47,6 +48,16 @@ public:
     static std::string NormalizeAbsoluteOnWindows(const std::string& path,
                                                   const std::string& currentDirectory,
                                                   std::string& root);
+
+private:
+    // EnsureSafeToDelete's checks for a POSIX path; namesTheRootDirectory tells whether a path,
+    // as the system resolves it without following a final link, is the root directory itself.
+    static std::string EnsureSafeToDeleteOnPosix(const std::string& path,
+                                                 bool (*namesTheRootDirectory)(const std::string&));
+
+    // The system's part, in Platform/<OS>/PathSafety.cpp: the working directory as the system's
+    // bytes; throws std::system_error when it is unknown.
+    static std::string CurrentDirectory();
 };
 
 } // namespace harkel::core
