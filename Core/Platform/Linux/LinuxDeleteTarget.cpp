@@ -168,9 +168,7 @@ std::string WhereIs(int fd, const std::string& what)
 
 struct stat StatOf(int fd, const char* name)
 {
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW | (*name ? 0 : AT_EMPTY_PATH)) != 0)
         throw std::system_error(errno, std::generic_category(), "Cannot examine a folder");
     return st;

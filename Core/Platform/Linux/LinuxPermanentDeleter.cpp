@@ -146,9 +146,7 @@ private:
     {
         if (entry->d_type != DT_UNKNOWN)
             return entry->d_type == DT_DIR;
-        struct stat st
-        {
-        };
+        struct stat st = {};
         if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return false; // the unlink will tell
         return S_ISDIR(st.st_mode);

@@ -101,9 +101,7 @@ TEST(ScanSessionDiskTest, RecordsTheIdentityOfTheFolderListedAsTheRoot)
     TempDir dir;
     const auto real = dir.MakeDir("real");
     dir.MakeSymlink("real", "link");
-    struct stat st
-    {
-    };
+    struct stat st = {};
     ASSERT_EQ(::stat(real.c_str(), &st), 0);
     const ScanResult listed = ScanDisk(dir.PathString() + "/link", ScanOptions::Default());
     EXPECT_EQ(listed.Root->ListedRootIdentity(),

@@ -35,9 +35,7 @@ std::string Refusal(const std::string& path, const std::string& why)
 
 DirectoryIdentity IdentityOf(const fs::path& folder)
 {
-    struct stat st
-    {
-    };
+    struct stat st = {};
     EXPECT_EQ(::stat(folder.c_str(), &st), 0) << folder;
     return {static_cast<std::int64_t>(st.st_dev), static_cast<std::int64_t>(st.st_ino)};
 }

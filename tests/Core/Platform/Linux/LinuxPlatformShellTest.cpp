@@ -185,9 +185,7 @@ TEST_F(LinuxPlatformShellTest, ChecksTheTrashPathJustBeforeGio)
     // A scan root given through a link: gio gets the path the link led to, checked.
     scratch.WriteFile("T/real/item/f", "x");
     scratch.MakeSymlink("real", "T/scanned");
-    struct stat real
-    {
-    };
+    struct stat real = {};
     ASSERT_EQ(::stat((t + "/real").c_str(), &real), 0);
     const ScannedItem viaLink{Kind::Folder, t + "/scanned",
                               DirectoryIdentity{static_cast<std::int64_t>(real.st_dev),
