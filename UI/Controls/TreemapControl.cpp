@@ -70,13 +70,14 @@ void TreemapControl::SetViewModel(TreemapViewModel* viewModel)
 
 void TreemapControl::OnVmPropertyChanged(const QString& name)
 {
-    if (name == QLatin1String("CurrentRoot")) {
+    if (name == TreemapViewModel::CurrentRootProperty) {
         m_viewport.Reset();
         InvalidateLayout();
-    } else if (name == QLatin1String("ScanGeneration") || name == QLatin1String("FreeSpaceBytes")) {
+    } else if (name == TreemapViewModel::ScanGenerationProperty ||
+               name == TreemapViewModel::FreeSpaceBytesProperty) {
         InvalidateLayout();
-    } else if (name == QLatin1String("HighlightedNode") ||
-               name == QLatin1String("HighlightedFile")) {
+    } else if (name == TreemapViewModel::HighlightedNodeProperty ||
+               name == TreemapViewModel::HighlightedFileProperty) {
         update();
     }
 }
