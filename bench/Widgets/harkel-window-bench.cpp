@@ -25,6 +25,13 @@
 // and then one line to standard output, over every step but show (start-up has its own bench):
 //   periods=<n> cpu_median_ms=.. cpu_p99_ms=.. cpu_max_ms=.. cpu_max_step=<step>
 //   wall_median_ms=.. wall_p99_ms=.. wall_max_ms=.. wall_max_step=<step> cpu_over_16ms=<n>
+// Each period over 16 ms of processor time also gets a line on standard error with its start and
+// end in CLOCK_MONOTONIC seconds, the range to give `perf report --time` of a run recorded with
+// `perf record -k CLOCK_MONOTONIC`:
+//   long step=<name> cpu_ms=<x> time=<start>,<end>
+// The period in which a step's action runs counts as that step's, the action's own work and
+// what it set off alike; what the bench itself must look up for an action (the folder to drill
+// into) is found on a thread of its own beforehand.
 //
 // Without --plan it runs make-plan (beside this program) for 2,000,000 files, seed 1, into a
 // temporary file.
@@ -49,6 +56,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,6 +109,13 @@ std::int64_t ThreadCpuNanoseconds()
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
+std::int64_t MonotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 double Milliseconds(std::int64_t nanoseconds)
 {
     return static_cast<double>(nanoseconds) / 1e6;
@@ -121,7 +136,8 @@ struct Period
     double WallMs;
     double CpuMs;
     int Step;
-    std::string Longest; // the longest event delivered in it
+    std::string Longest;  // the longest event delivered in it
+    std::int64_t StartNs; // CLOCK_MONOTONIC, to find the period in a profile
 };
 
 // Records the UI thread's busy periods, and within each the event that took longest (outermost
@@ -165,6 +181,13 @@ public:
 
     // Periods that start from now on belong to this step.
     void SetStep(int step) { m_step = step; }
+    // So does the period running now, which runs the step's action.
+    void StartStep(int step)
+    {
+        m_step = step;
+        if (m_busy)
+            m_periodStep = step;
+    }
     const std::vector<Period>& Periods() const { return m_periods; }
 
 private:
@@ -175,6 +198,7 @@ private:
         m_busy = true;
         m_periodStep = m_step;
         m_wall.start();
+        m_monotonicStart = MonotonicNanoseconds();
         m_cpuStart = ThreadCpuNanoseconds();
         m_longestNs = 0;
         m_longest.clear();
@@ -187,7 +211,7 @@ private:
         m_busy = false;
         m_periods.push_back({Milliseconds(m_wall.nsecsElapsed()),
                              Milliseconds(ThreadCpuNanoseconds() - m_cpuStart), m_periodStep,
-                             m_longest});
+                             m_longest, m_monotonicStart});
     }
 
     int m_depth = 0;
@@ -197,6 +221,7 @@ private:
     int m_periodStep = 0;
     QElapsedTimer m_wall;
     std::int64_t m_cpuStart = 0;
+    std::int64_t m_monotonicStart = 0;
     std::int64_t m_longestNs = 0;
     std::string m_longest;
     std::vector<Period> m_periods;
@@ -282,15 +307,24 @@ int main(int argc, char** argv)
 
     auto settled = [&vm] { return !vm.IsScanRunning() && !vm.ListRowsView()->IsLoading(); };
     bool painted = false;
+    std::future<std::shared_ptr<DirectoryNode>> fullest;
     std::vector<Step> steps = {
         {"show", [&window] { window.show(); }, [&painted] { return painted; }},
         {"scan", [] {}, [&vm, settled] { return vm.CurrentSession() && settled(); }},
         {"rescan", [&vm] { vm.RescanCommand()->Execute(); },
-         [&vm, settled] { return !vm.RescanCommand()->IsRunning() && settled(); }},
+         [&vm, settled, &fullest] {
+             if (vm.RescanCommand()->IsRunning() || !settled())
+                 return false;
+             // Found on a thread of the bench's own while the step settles, so that the walk
+             // is not timed as the window's.
+             if (!fullest.valid() && vm.RootNode())
+                 fullest = std::async(std::launch::async, Fullest, vm.RootNode());
+             return true;
+         }},
         {"drill",
-         [&vm] {
-             if (vm.RootNode())
-                 vm.SetSelectionFromTreemap(Fullest(vm.RootNode()));
+         [&vm, &fullest] {
+             if (fullest.valid())
+                 vm.SetSelectionFromTreemap(fullest.get());
          },
          settled},
         {"back", [&vm] { vm.NavigateBack(); }, settled},
@@ -367,14 +401,14 @@ int main(int argc, char** argv)
             QCoreApplication::quit();
             return;
         }
-        application.SetStep(stepIndex(steps[next].Name));
+        application.StartStep(stepIndex(steps[next].Name));
         steps[next].Action();
         waiting = true;
         settle.invalidate();
     });
     // The first step starts at once.
     QTimer::singleShot(0, [&] {
-        application.SetStep(stepIndex(steps[0].Name));
+        application.StartStep(stepIndex(steps[0].Name));
         steps[0].Action();
         waiting = true;
         poll.start();
@@ -403,7 +437,14 @@ int main(int argc, char** argv)
                 continue;
             wall.push_back(period.WallMs);
             cpu.push_back(period.CpuMs);
-            over += period.CpuMs > 16.0 ? 1 : 0;
+            if (period.CpuMs > 16.0) {
+                ++over;
+                // perf record -k CLOCK_MONOTONIC; perf report --time <start>,<end>
+                std::fprintf(stderr, "long step=%s cpu_ms=%.1f time=%.6f,%.6f\n",
+                             stepNames[s].c_str(), period.CpuMs,
+                             static_cast<double>(period.StartNs) / 1e9,
+                             static_cast<double>(period.StartNs) / 1e9 + period.WallMs / 1e3);
+            }
             if (!worstCpu || period.CpuMs > worstCpu->CpuMs)
                 worstCpu = &period;
             if (!worstWall || period.WallMs > worstWall->WallMs)
