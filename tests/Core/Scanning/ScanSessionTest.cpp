@@ -21,7 +21,7 @@ namespace {
 using test::FakeFileSystem;
 using test::Gate;
 using test::ScanTestHelpers;
-using Kind = FileSystemError::Kind;
+using ErrorKind = FileSystemError::Kind;
 
 constexpr std::int64_t Volume = FakeFileSystem::DefaultVolume;
 
@@ -204,8 +204,8 @@ TEST(ScanSessionTest, UnlistableDirectoriesBecomeIssuesAndTheScanGoesOn)
     fs->AddDirectory("/r/denied");
     fs->AddDirectory("/r/broken");
     fs->AddFile("/r/fine/f", 10);
-    fs->Fail("/r/denied", Kind::AccessDenied);
-    fs->Fail("/r/broken", Kind::IoError);
+    fs->Fail("/r/denied", ErrorKind::AccessDenied);
+    fs->Fail("/r/broken", ErrorKind::IoError);
     ScanSession session("/r", fs, Workers(2), Volume);
 
     const ScanResult result = ScanTestHelpers::Run(session);
@@ -235,7 +235,7 @@ TEST(ScanSessionTest, UnlistableDirectoriesBecomeIssuesAndTheScanGoesOn)
 TEST(ScanSessionTest, UnlistableRootEndsCompleteWithOneIssue)
 {
     auto fs = std::make_shared<FakeFileSystem>();
-    fs->Fail("/r", Kind::AccessDenied);
+    fs->Fail("/r", ErrorKind::AccessDenied);
     ScanSession session("/r", fs, Workers(4), Volume);
     const ScanResult result = ScanTestHelpers::Run(session);
     EXPECT_EQ(result.FinalState, ScanState::Complete);
@@ -283,7 +283,7 @@ public:
         } else if (path == "/r/bad") {
             for (int i = 0; i < 3000; ++i)
                 sink.AddFile("bad-" + LongName(i), 4096, std::nullopt, 0);
-            throw FileSystemError(Kind::IoError, "lost mid-way", EIO);
+            throw FileSystemError(ErrorKind::IoError, "lost mid-way", EIO);
         } else {
             for (int i = 0; i < GoodFiles; ++i)
                 sink.AddFile(LongName(i), 4096, std::nullopt, i);

@@ -13,14 +13,14 @@
 namespace harkel::ui {
 namespace {
 
-const QColor Background(Qt::white);
+const QColor BarBackground(Qt::white);
 const QColor Fill(Qt::red);
 const QColor Track(Qt::blue);
 
 QImage PaintBar(QSize size, double percent)
 {
     QImage image(size, QImage::Format_ARGB32);
-    image.fill(Background);
+    image.fill(BarBackground);
     QPainter painter(&image);
     ProportionBar::Paint(painter, QRectF(QPointF(0, 0), QSizeF(size)), percent, Fill, Track);
     return image;
@@ -71,7 +71,7 @@ TEST(ProportionBarTest, BarIsFourPixelsThickAndCentredWhateverTheHeight)
         const QImage image = PaintBar({20, c.height}, 100);
         for (int y = 0; y < c.height; ++y) {
             const bool inBar = y >= c.top && y < c.top + 4;
-            EXPECT_EQ(image.pixelColor(10, y), inBar ? Fill : Background)
+            EXPECT_EQ(image.pixelColor(10, y), inBar ? Fill : BarBackground)
                 << "height " << c.height << " row " << y;
         }
     }

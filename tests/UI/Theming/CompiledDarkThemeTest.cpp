@@ -11,7 +11,7 @@
 namespace harkel::ui {
 namespace {
 
-ResourceDictionary Bundled(const char* name)
+ResourceDictionary BundledDictionary(const char* name)
 {
     return ThemeDictionaryParser::Parse(ThemeManager::ReadThemeText(
         {name, true, QStringLiteral("Harkel.UI.Styles.%1.axaml").arg(name), std::nullopt,
@@ -27,7 +27,7 @@ QStringList SortedKeys(const ResourceDictionary& d)
 
 TEST(CompiledDarkThemeTest, EqualsTheBundledDarkTheme)
 {
-    EXPECT_EQ(*CompiledDarkTheme::Dictionary(), Bundled("Dark"));
+    EXPECT_EQ(*CompiledDarkTheme::Dictionary(), BundledDictionary("Dark"));
     EXPECT_EQ(CompiledDarkTheme::Dictionary()->Count(), 53);
 }
 
@@ -38,7 +38,7 @@ TEST(CompiledDarkThemeTest, EveryBundledThemeHasTheSameKeysAndKinds)
     const ResourceDictionary& dark = *CompiledDarkTheme::Dictionary();
     for (const char* name : {"Light", "SolarizedDark", "SolarizedLight"}) {
         SCOPED_TRACE(name);
-        const ResourceDictionary theme = Bundled(name);
+        const ResourceDictionary theme = BundledDictionary(name);
         ASSERT_EQ(SortedKeys(theme), SortedKeys(dark));
         for (const QString& key : dark.Keys())
             EXPECT_EQ(theme.Find(key)->index(), dark.Find(key)->index()) << key.toStdString();
@@ -47,10 +47,12 @@ TEST(CompiledDarkThemeTest, EveryBundledThemeHasTheSameKeysAndKinds)
         EXPECT_EQ(theme.FindAs<SolidColorBrush>("BrushTextPrimary")->Color,
                   *theme.FindAs<QColor>("ColorTextPrimary"));
     }
-    EXPECT_EQ(*Bundled("Light").FindAs<QString>("ThemeVariant"), "Light");
-    EXPECT_EQ(*Bundled("SolarizedLight").FindAs<QColor>("ColorBackgroundPrimary"),
+    EXPECT_EQ(*BundledDictionary("Light").FindAs<QString>("ThemeVariant"), "Light");
+    EXPECT_EQ(*BundledDictionary("SolarizedLight").FindAs<QColor>("ColorBackgroundPrimary"),
               QColor("#fdf6e3"));
-    EXPECT_EQ(Bundled("SolarizedDark").FindAs<SolidColorBrush>("BrushTreemapHoverBorder")->Color,
+    EXPECT_EQ(BundledDictionary("SolarizedDark")
+                  .FindAs<SolidColorBrush>("BrushTreemapHoverBorder")
+                  ->Color,
               QColor("#93a1a1"));
 }
 

@@ -15,7 +15,7 @@
 namespace harkel::ui {
 namespace {
 
-QString Theme(const QString& entries)
+QString ThemeFile(const QString& entries)
 {
     return "<ResourceDictionary xmlns=\"urn:harkel:theme\" "
            "xmlns:x=\"http://schemas.microsoft.com/winfx/2006/xaml\">" +
@@ -59,14 +59,15 @@ protected:
 
 TEST_F(ThemeManagerTest, ListsBundledThemesThenUserThemesWhichReplaceByName)
 {
-    WriteUserTheme("light.axaml", Theme("<Color x:Key=\"ColorBackgroundPrimary\">#123456</Color>"));
-    WriteUserTheme("Zeta.axaml", Theme("<x:String x:Key=\"Other\">x</x:String>"
-                                       "<x:String x:Key=\"DisplayName\">  Night Owl </x:String>"
-                                       "<x:String x:Key=\"DisplayName\">Second</x:String>"));
+    WriteUserTheme("light.axaml",
+                   ThemeFile("<Color x:Key=\"ColorBackgroundPrimary\">#123456</Color>"));
+    WriteUserTheme("Zeta.axaml", ThemeFile("<x:String x:Key=\"Other\">x</x:String>"
+                                           "<x:String x:Key=\"DisplayName\">  Night Owl </x:String>"
+                                           "<x:String x:Key=\"DisplayName\">Second</x:String>"));
     WriteUserTheme("broken.axaml", "<ResourceDictionary><unclosed></ResourceDictionary>");
-    WriteUserTheme("Blank.axaml", Theme("<x:String x:Key=\"DisplayName\">   </x:String>"));
-    WriteUserTheme("notes.txt", Theme(""));
-    WriteUserTheme("upper.AXAML", Theme(""));
+    WriteUserTheme("Blank.axaml", ThemeFile("<x:String x:Key=\"DisplayName\">   </x:String>"));
+    WriteUserTheme("notes.txt", ThemeFile(""));
+    WriteUserTheme("upper.AXAML", ThemeFile(""));
     m_dir.MakeDir("themes/folder.axaml");
 
     const QList<ThemeInfo> themes = m_manager.EnumerateThemes();
@@ -123,7 +124,7 @@ TEST_F(ThemeManagerTest, AppliesByNameInAnyCaseAndSetsTheVariant)
 
 TEST_F(ThemeManagerTest, AFailedApplyChangesNothing)
 {
-    WriteUserTheme("broken.axaml", Theme("<Style/>"));
+    WriteUserTheme("broken.axaml", ThemeFile("<Style/>"));
     Apply("Light");
     const auto merged = m_resources.MergedDictionaries();
     QSignalSpy changed(&m_resources, &ApplicationResources::Changed);
@@ -141,7 +142,8 @@ TEST_F(ThemeManagerTest, AFailedApplyChangesNothing)
 
 TEST_F(ThemeManagerTest, UserThemeNamedLikeABundledOneIsAppliedInstead)
 {
-    WriteUserTheme("LIGHT.axaml", Theme("<Color x:Key=\"ColorBackgroundPrimary\">#ff0000</Color>"));
+    WriteUserTheme("LIGHT.axaml",
+                   ThemeFile("<Color x:Key=\"ColorBackgroundPrimary\">#ff0000</Color>"));
     Apply("Light");
     EXPECT_EQ(m_manager.CurrentThemeName(), "LIGHT");
     EXPECT_EQ(m_resources.Color("ColorBackgroundPrimary"), QColor(255, 0, 0));
@@ -152,7 +154,7 @@ TEST_F(ThemeManagerTest, UserThemeNamedLikeABundledOneIsAppliedInstead)
 TEST_F(ThemeManagerTest, SparseThemeFallsBackToTheCompiledDarkDictionary)
 {
     WriteUserTheme("Sparse.axaml",
-                   Theme("<Color x:Key=\"ColorBackgroundPrimary\">#ff0000</Color>"));
+                   ThemeFile("<Color x:Key=\"ColorBackgroundPrimary\">#ff0000</Color>"));
     Apply("Light");
     Apply("Sparse");
     EXPECT_EQ(m_resources.RequestedThemeVariant(), ThemeVariant::Dark);
@@ -242,8 +244,8 @@ TEST_F(ThemeManagerTest, ScalingNeverAccumulates)
 TEST_F(ThemeManagerTest, ScalingLeavesOtherKindsUnderDensityKeysAlone)
 {
     ResourceDictionary d = ThemeDictionaryParser::Parse(
-        Theme("<x:String x:Key=\"DensityPadding\">8</x:String><x:Double "
-              "x:Key=\"DensityPaddingButton\">10</x:Double>"));
+        ThemeFile("<x:String x:Key=\"DensityPadding\">8</x:String><x:Double "
+                  "x:Key=\"DensityPaddingButton\">10</x:Double>"));
     ThemeManager::ApplyDensityScale(d, DensityPreset::Spacious);
     EXPECT_EQ(*d.FindAs<QString>("DensityPadding"), "8");
     EXPECT_EQ(*d.FindAs<double>("DensityPaddingButton"), 14.0);
@@ -253,7 +255,7 @@ TEST_F(ThemeManagerTest, ScalingLeavesOtherKindsUnderDensityKeysAlone)
 TEST_F(ThemeManagerTest, ImportCopiesAValidThemeUnderItsBaseName)
 {
     const QString source = QString::fromStdString(
-        m_dir.WriteFile("in/Night.xml", Theme("<Color x:Key=\"C\">#000</Color>").toStdString())
+        m_dir.WriteFile("in/Night.xml", ThemeFile("<Color x:Key=\"C\">#000</Color>").toStdString())
             .string());
     QString name, error;
     ASSERT_TRUE(m_manager.TryImportTheme(source, name, error)) << error.toStdString();
@@ -264,7 +266,9 @@ TEST_F(ThemeManagerTest, ImportCopiesAValidThemeUnderItsBaseName)
 
     // The same base name replaces the earlier import without a word.
     const QString second = QString::fromStdString(
-        m_dir.WriteFile("other/Night.axaml", Theme("<Color x:Key=\"C\">#fff</Color>").toStdString())
+        m_dir
+            .WriteFile("other/Night.axaml",
+                       ThemeFile("<Color x:Key=\"C\">#fff</Color>").toStdString())
             .string());
     ASSERT_TRUE(m_manager.TryImportTheme(second, name, error)) << error.toStdString();
     EXPECT_EQ(ReadAll(UserDir() + "/Night.axaml"), ReadAll(second));
@@ -278,7 +282,7 @@ TEST_F(ThemeManagerTest, ImportCopiesAValidThemeUnderItsBaseName)
 TEST_F(ThemeManagerTest, FailedImportsCopyNothing)
 {
     const QString invalid = QString::fromStdString(
-        m_dir.WriteFile("in/Bad.axaml", Theme("<Style/>").toStdString()).string());
+        m_dir.WriteFile("in/Bad.axaml", ThemeFile("<Style/>").toStdString()).string());
     QString name = "untouched", error;
     EXPECT_FALSE(m_manager.TryImportTheme(invalid, name, error));
     EXPECT_EQ(error, "Not a valid Harkel theme: <Style> is missing its x:Key attribute.");
@@ -295,8 +299,8 @@ TEST_F(ThemeManagerTest, FailedImportsCopyNothing)
     m_dir.WriteFile("blocked", "a file, not a folder");
     ThemeManager blocked(m_resources,
                          QString::fromStdString(m_dir.PathString()) + "/blocked/themes");
-    const QString valid =
-        QString::fromStdString(m_dir.WriteFile("in/Good.axaml", Theme("").toStdString()).string());
+    const QString valid = QString::fromStdString(
+        m_dir.WriteFile("in/Good.axaml", ThemeFile("").toStdString()).string());
     EXPECT_FALSE(blocked.TryImportTheme(valid, name, error));
     EXPECT_TRUE(
         error.startsWith("Couldn't copy the theme into '" + blocked.UserThemesDirectory() + "': "))
@@ -307,7 +311,7 @@ TEST_F(ThemeManagerTest, FailedImportsCopyNothing)
 // reaches its file; what is not a regular file is not a theme (and is never opened to find out).
 TEST_F(ThemeManagerTest, ListsRegularThemeFilesThatHaveANameWhateverItsBytes)
 {
-    const QString light = Theme("<x:String x:Key=\"ThemeVariant\">Light</x:String>");
+    const QString light = ThemeFile("<x:String x:Key=\"ThemeVariant\">Light</x:String>");
     WriteUserTheme(".axaml", light);
     WriteUserTheme("Nuit\xE9.axaml", light);
     m_dir.MakeSymlink("/dev/zero", "themes/zero.axaml");
@@ -332,7 +336,7 @@ TEST_F(ThemeManagerTest, ListsRegularThemeFilesThatHaveANameWhateverItsBytes)
 TEST_F(ThemeManagerTest, ReadsOnlyRegularThemeFilesOfAtMostFourMebibytes)
 {
     const QString padding(4 * 1024 * 1024, QLatin1Char('p'));
-    WriteUserTheme("Big.axaml", Theme("<!-- " + padding + " -->"));
+    WriteUserTheme("Big.axaml", ThemeFile("<!-- " + padding + " -->"));
     EXPECT_EQ(Failure("Big"), "Couldn't load theme 'Big': The file is larger than 4 MiB");
 
     const QString big = UserDir() + "/Big.axaml";
@@ -340,7 +344,7 @@ TEST_F(ThemeManagerTest, ReadsOnlyRegularThemeFilesOfAtMostFourMebibytes)
     m_dir.MakeDir("in");
     ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
     const QString unnamed =
-        QString::fromStdString(m_dir.WriteFile("in/.xml", Theme("").toStdString()).string());
+        QString::fromStdString(m_dir.WriteFile("in/.xml", ThemeFile("").toStdString()).string());
     QString name = "untouched", error;
     EXPECT_FALSE(m_manager.TryImportTheme(big, name, error));
     EXPECT_EQ(error, "Couldn't read '" + big + "': The file is larger than 4 MiB");

@@ -31,7 +31,7 @@ namespace {
 using core::DirectoryNode;
 using core::FileEntry;
 
-std::shared_ptr<DirectoryNode> MakeRoot()
+std::shared_ptr<DirectoryNode> MakeScanRoot()
 {
     return std::make_shared<DirectoryNode>("/scan", nullptr);
 }
@@ -355,7 +355,7 @@ public:
 
     std::shared_ptr<DirectoryNode> Build()
     {
-        auto root = MakeRoot();
+        auto root = MakeScanRoot();
         Fill(*root, 0);
         return root;
     }
@@ -401,7 +401,7 @@ private:
 
 TEST(SquarifyTest, WorkedExampleOfSevenFiles)
 {
-    auto root = MakeRoot();
+    auto root = MakeScanRoot();
     const std::int64_t sizes[] = {2, 6, 1, 3, 6, 2, 4}; // listing order does not matter
     for (std::size_t i = 0; i < std::size(sizes); ++i)
         AddFile(*root, "f" + std::to_string(i), sizes[i], 1000 + static_cast<core::Ticks>(i));
@@ -481,7 +481,7 @@ TEST(SquarifyTest, MatchesTheStepByStepLayoutOnRandomTrees)
 
 TEST(SquarifyTest, SingleItemFillsTheRectangle)
 {
-    auto root = MakeRoot();
+    auto root = MakeScanRoot();
     AddFile(*root, "only", 5);
     const TreemapTileList tiles = Lay(root, QRectF(10, 20, 300, 200));
     ASSERT_EQ(tiles.size(), 1u);
@@ -491,7 +491,7 @@ TEST(SquarifyTest, SingleItemFillsTheRectangle)
 TEST(SquarifyTest, FreeSpaceTileOnlyOnTheRootAndAlwaysLast)
 {
     // No children: the free space alone.
-    auto empty = MakeRoot();
+    auto empty = MakeScanRoot();
     TreemapTileList tiles = Lay(empty, QRectF(0, 0, 400, 300), 10);
     ASSERT_EQ(tiles.size(), 1u);
     EXPECT_EQ(tiles[0].Kind, TileKind::FreeSpace);
@@ -503,7 +503,7 @@ TEST(SquarifyTest, FreeSpaceTileOnlyOnTheRootAndAlwaysLast)
     ExpectRect(tiles[0].Bounds, 0, 0, 400, 300);
 
     // Larger than every item, yet laid out after them; never below the root.
-    auto root = MakeRoot();
+    auto root = MakeScanRoot();
     DirectoryNode& sub = AddDir(*root, "sub");
     AddFile(sub, "a", 300);
     AddFile(sub, "b", 200);
@@ -524,7 +524,7 @@ TEST(SquarifyTest, FreeSpaceTileOnlyOnTheRootAndAlwaysLast)
 TEST(SquarifyTest, AggregationTileFillsTheRectangleWhenNoItemIsBigEnough)
 {
     // 100 files of 1 byte in 100 x 100: each would get 100 units², below 28².
-    auto root = MakeRoot();
+    auto root = MakeScanRoot();
     for (int i = 0; i < 100; ++i)
         AddFile(*root, "f" + std::to_string(i), 1);
 
@@ -613,7 +613,7 @@ TEST(SquarifyTest, LeftOutAndTooThinItemsShareOneAggregationTileBesideTheRest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto root = MakeRoot();
+        auto root = MakeScanRoot();
         for (std::size_t i = 0; i < c.files.size(); ++i)
             AddFile(*root, "f" + std::to_string(i), c.files[i]);
         for (int i = 0; i < c.tiny; ++i)
@@ -662,7 +662,7 @@ TEST(SquarifyTest, AreaThresholdAndMinimumSide)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto root = MakeRoot();
+        auto root = MakeScanRoot();
         for (std::size_t i = 0; i < c.sizes.size(); ++i)
             AddFile(*root, "f" + std::to_string(i), c.sizes[i]);
         const TreemapTileList tiles = Lay(root, c.rect);
@@ -677,7 +677,7 @@ TEST(SquarifyTest, AreaThresholdAndMinimumSide)
     }
 
     // The same rule for a zero-byte subdirectory.
-    auto root = MakeRoot();
+    auto root = MakeScanRoot();
     AddFile(*root, "file", 10);
     AddDir(*root, "empty");
     EXPECT_EQ(Sizes(Lay(root, QRectF(0, 0, 200, 100))), std::vector<std::int64_t>{10});
@@ -685,7 +685,7 @@ TEST(SquarifyTest, AreaThresholdAndMinimumSide)
 
 TEST(SquarifyTest, ItemsOfZeroBytesGetEqualSlicesOrNothing)
 {
-    auto root = MakeRoot();
+    auto root = MakeScanRoot();
     AddDir(*root, "d");
     AddFile(*root, "a", 0);
     AddFile(*root, "b", 0);
@@ -730,7 +730,7 @@ TEST(SquarifyTest, OpensDirectoriesThatCanHoldATileAndLieInView)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto root = MakeRoot();
+        auto root = MakeScanRoot();
         DirectoryNode& dir = AddDir(*root, "dir");
         AddFile(dir, "inside", 7);
         const TreemapTileList tiles = Lay(root, c.rect, 0, c.zoom, 4, c.visible);
@@ -776,7 +776,7 @@ TEST(SquarifyTest, EveryTileFollowsTheTileOfItsDirectory)
 
 TEST(SquarifyTest, TilesKeepTheirTreeAlive)
 {
-    auto root = MakeRoot();
+    auto root = MakeScanRoot();
     AddFile(AddDir(*root, "dir"), "file", 100);
     std::shared_ptr<DirectoryNode> shared;
     {
@@ -793,7 +793,7 @@ TEST(SquarifyTest, TilesKeepTheirTreeAlive)
 
 TEST(SquarifyTest, NamesAreDecodedForDisplayAndKeepTheirBytes)
 {
-    auto root = MakeRoot();
+    auto root = MakeScanRoot();
     const std::string invalid = "bad\xff\xfe";
     const std::string accented = "caf\xc3\xa9";
     AddFile(*root, invalid, 100);
@@ -812,7 +812,7 @@ TEST(SquarifyTest, NamesAreDecodedForDisplayAndKeepTheirBytes)
 // children of every opened directory fill its inner rectangle) and nothing is touched unsafely.
 TEST(SquarifyTest, LaysOutWhileTheTreeGrows)
 {
-    auto root = MakeRoot();
+    auto root = MakeScanRoot();
     std::atomic<bool> done{false};
     std::thread writer([&] {
         for (int d = 0; d < 40; ++d) {

@@ -9,7 +9,7 @@
 namespace harkel::ui {
 namespace {
 
-constexpr std::int64_t GB = 1024LL * 1024 * 1024;
+constexpr std::int64_t GiB = 1024LL * 1024 * 1024;
 
 class ScanProgressViewModelTest : public ::testing::Test
 {
@@ -35,10 +35,10 @@ TEST_F(ScanProgressViewModelTest, StatusTextForEachKindOfReport)
         bool drive;
         const char* text;
     } cases[] = {
-        {Report(3 * GB / 2, 12345, 0, 0, 3), true,
+        {Report(3 * GiB / 2, 12345, 0, 0, 3), true,
          "Done \u00b7 1.5 GB across 12,345 items \u00b7 3 unreadable \u00b7 20.0 GB free of 100.0 "
          "GB"},
-        {Report(3 * GB / 2, 12345, 0, 0, 3), false,
+        {Report(3 * GiB / 2, 12345, 0, 0, 3), false,
          "Done \u00b7 1.5 GB across 12,345 items \u00b7 3 unreadable"},
         // Any busy worker or pending directory: still scanning, never with the free part.
         {Report(1024, 1, 0, 1, 0), true, "Scanning\u2026 1.0 KB across 1 items"},
@@ -51,8 +51,8 @@ TEST_F(ScanProgressViewModelTest, StatusTextForEachKindOfReport)
     for (const auto& c : cases) {
         ScanProgressViewModel progress;
         if (c.drive) {
-            progress.SetDriveFreeBytes(20 * GB);
-            progress.SetDriveTotalBytes(100 * GB);
+            progress.SetDriveFreeBytes(20 * GiB);
+            progress.SetDriveTotalBytes(100 * GiB);
         }
         progress.NotifyProgress(c.report);
         EXPECT_EQ(progress.StatusText(), QString::fromUtf8(c.text));

@@ -13,7 +13,7 @@ namespace harkel::core {
 namespace {
 
 namespace fs = std::filesystem;
-using Kind = ScannedItem::ItemKind;
+using ItemKind = ScannedItem::ItemKind;
 
 // The refusal of Open, "ok" when it reaches the item, or "gone" when there is none.
 std::string Verdict(const std::string& path, const ScannedItem& scanned = {})
@@ -53,19 +53,19 @@ TEST(LinuxDeleteTargetTest, RefusesAnItemThatIsNoLongerOfTheKindTheScanSaw)
     const struct
     {
         const char* name;
-        Kind kind;
+        ItemKind kind;
         std::string verdict;
     } cases[] = {
-        {"folder", Kind::Folder, "ok"},
-        {"file", Kind::Folder, Refusal(path("file"), "is no longer a folder.")},
-        {"link-to-folder", Kind::Folder,
+        {"folder", ItemKind::Folder, "ok"},
+        {"file", ItemKind::Folder, Refusal(path("file"), "is no longer a folder.")},
+        {"link-to-folder", ItemKind::Folder,
          Refusal(path("link-to-folder"), "is a symbolic link, not a folder.")},
-        {"folder", Kind::File, Refusal(path("folder"), "is now a folder.")},
-        {"file", Kind::File, "ok"},
-        {"link-to-file", Kind::File, "ok"},   // the scan lists links as files
-        {"link-to-folder", Kind::File, "ok"}, // and this one as a file when it does not follow
-        {"folder", Kind::Unknown, "ok"},
-        {"missing", Kind::Folder, "gone"},
+        {"folder", ItemKind::File, Refusal(path("folder"), "is now a folder.")},
+        {"file", ItemKind::File, "ok"},
+        {"link-to-file", ItemKind::File, "ok"},   // the scan lists links as files
+        {"link-to-folder", ItemKind::File, "ok"}, // and this one as a file when it does not follow
+        {"folder", ItemKind::Unknown, "ok"},
+        {"missing", ItemKind::Folder, "gone"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Verdict(path(c.name), {c.kind, {}, {}}), c.verdict) << c.name;
@@ -90,7 +90,7 @@ TEST(LinuxDeleteTargetTest, FollowsNoLinkBelowTheScanRootAndOnlyTheListedRootAbo
     EXPECT_EQ(Verdict(viaLink),
               Refusal(viaLink, "passes through the symbolic link '" + t + "/scanned'."));
 
-    const ScannedItem scanned{Kind::Folder, t + "/scanned/", IdentityOf(dir.Path() / "T/real")};
+    const ScannedItem scanned{ItemKind::Folder, t + "/scanned/", IdentityOf(dir.Path() / "T/real")};
     EXPECT_EQ(Verdict(viaLink, scanned), "ok");
     EXPECT_EQ(Verdict(t + "/scanned/plink/item", scanned),
               Refusal(t + "/scanned/plink/item",

@@ -8,7 +8,7 @@
 namespace harkel::core {
 namespace {
 
-std::vector<std::string> Paths(const std::vector<MountInfo>& mounts)
+std::vector<std::string> MountPathsOf(const std::vector<MountInfo>& mounts)
 {
     std::vector<std::string> paths;
     for (const auto& mount : mounts)
@@ -40,7 +40,7 @@ TEST_F(LinuxMountEnumeratorTest, ListsMountsBelowSortedWithSizesAndNetworkFlag)
                   "/dev/sdd1 " + a + " xfs rw 0 0\n");
 
     const auto mounts = enumerator.EnumerateUnder(scan + "/");
-    ASSERT_EQ(Paths(mounts), (std::vector<std::string>{a, a, b, scan + "/gone"}));
+    ASSERT_EQ(MountPathsOf(mounts), (std::vector<std::string>{a, a, b, scan + "/gone"}));
     EXPECT_EQ(mounts[0].FilesystemType, "nfs4") << "equal paths keep table order";
     EXPECT_TRUE(mounts[0].IsNetworkMount);
     EXPECT_FALSE(mounts[1].IsNetworkMount);
@@ -60,7 +60,7 @@ TEST_F(LinuxMountEnumeratorTest, EnumerateAllIncludesTheRootAndShiftedEntries)
                                       "proc /proc proc rw 0 0\n"
                                       "/dev/sda1  /data ext4 rw 0 0\n");
     const auto all = enumerator.EnumerateAll();
-    ASSERT_EQ(Paths(all), (std::vector<std::string>{"", "/"}));
+    ASSERT_EQ(MountPathsOf(all), (std::vector<std::string>{"", "/"}));
     EXPECT_EQ(all[0].FilesystemType, "/data");
     EXPECT_EQ(all[0].SizeBytes, 0);
     EXPECT_FALSE(all[0].FreeBytes.has_value());

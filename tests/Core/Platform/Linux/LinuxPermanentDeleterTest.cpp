@@ -144,13 +144,13 @@ TEST(LinuxPermanentDeleterTest, StopsAtAnotherMountAndLeavesItUntouched)
 // mounted there, so nothing may be touched. Runs in a child with a private mount namespace.
 TEST(LinuxPermanentDeleterTest, RefusesAnItemThatIsAMountPoint)
 {
-    enum class Kind
+    enum class MountKind
     {
         Tmpfs,
         BindFolder,
         BindFile
     };
-    for (const Kind kind : {Kind::Tmpfs, Kind::BindFolder, Kind::BindFile}) {
+    for (const MountKind kind : {MountKind::Tmpfs, MountKind::BindFolder, MountKind::BindFile}) {
         test::TempDir dir;
         const fs::path source = dir.MakeDir("source");
         dir.WriteFile("source/one", "1");
@@ -158,12 +158,12 @@ TEST(LinuxPermanentDeleterTest, RefusesAnItemThatIsAMountPoint)
         const fs::path sourceFile = dir.WriteFile("file", "kept");
         const fs::path anchor = dir.MakeDir("anchor");
         const fs::path item =
-            kind == Kind::BindFile ? dir.WriteFile("v/item") : dir.MakeDir("v/item");
+            kind == MountKind::BindFile ? dir.WriteFile("v/item") : dir.MakeDir("v/item");
         const auto report = test::ChildProcess::Run([&]() -> std::string {
             // The tmpfs at the anchor only makes the namespace; the mounts that count follow.
             if (!test::ChildProcess::MountTmpfsPrivately(anchor.string()))
                 return "skip";
-            if (kind == Kind::Tmpfs) {
+            if (kind == MountKind::Tmpfs) {
                 if (::mount("harkel-item", item.c_str(), "tmpfs", 0, "size=1m") != 0)
                     return "skip";
                 std::FILE* keep = std::fopen((item / "keep").c_str(), "w");
@@ -171,7 +171,7 @@ TEST(LinuxPermanentDeleterTest, RefusesAnItemThatIsAMountPoint)
                     return "cannot write into the mount";
                 std::fclose(keep);
             } else {
-                const fs::path& bound = kind == Kind::BindFile ? sourceFile : source;
+                const fs::path& bound = kind == MountKind::BindFile ? sourceFile : source;
                 if (::mount(bound.c_str(), item.c_str(), nullptr, MS_BIND, nullptr) != 0)
                     return "skip";
             }
@@ -179,7 +179,7 @@ TEST(LinuxPermanentDeleterTest, RefusesAnItemThatIsAMountPoint)
                 LinuxPermanentDeleter::Delete(item.string());
                 return "deleted";
             } catch (const std::exception& e) {
-                if (kind == Kind::Tmpfs && !fs::exists(item / "keep"))
+                if (kind == MountKind::Tmpfs && !fs::exists(item / "keep"))
                     return "the mount was emptied";
                 return e.what();
             }

@@ -242,7 +242,7 @@ FakeVolumeApi::DriveDetails FixedDrive(std::string root, std::optional<std::stri
     return drive;
 }
 
-std::vector<std::string> Paths(const std::vector<MountInfo>& mounts)
+std::vector<std::string> VolumePathsOf(const std::vector<MountInfo>& mounts)
 {
     std::vector<std::string> paths;
     for (const auto& m : mounts)
@@ -323,8 +323,9 @@ TEST(WindowsMountEnumeratorTest, UnderListsVolumeFoldersBelowTheRootOnly)
     const WindowsMountEnumerator enumerator(api);
 
     const std::vector<MountInfo> mounts = enumerator.EnumerateUnder("C:");
-    ASSERT_EQ(Paths(mounts), (std::vector<std::string>{"C:\\Mounts\\Data", "C:\\Mounts\\Two",
-                                                       "C:\\Other\\Two", "C:\\Quiet"}));
+    ASSERT_EQ(VolumePathsOf(mounts),
+              (std::vector<std::string>{"C:\\Mounts\\Data", "C:\\Mounts\\Two", "C:\\Other\\Two",
+                                        "C:\\Quiet"}));
     // An unlabelled volume is a local disk; sizes from the free-space call.
     EXPECT_EQ(mounts[0], (MountInfo{"C:\\Mounts\\Data", "NTFS", 70, false, "Local Disk", 7,
                                     MediaKind::Unknown}));
@@ -389,7 +390,7 @@ TEST(WindowsMountEnumeratorTest, AllListsDrivesWithMediaAndPassesFormatFailuresO
     const WindowsMountEnumerator enumerator(api);
 
     const std::vector<MountInfo> all = enumerator.EnumerateAll();
-    EXPECT_EQ(Paths(all), (std::vector<std::string>{"C:\\", "d:\\", "E:\\", "Z:\\"}));
+    EXPECT_EQ(VolumePathsOf(all), (std::vector<std::string>{"C:\\", "d:\\", "E:\\", "Z:\\"}));
     EXPECT_EQ(all[0], (MountInfo{"C:\\", "NTFS", 1000, false, "System", 400, MediaKind::Nvme}));
     EXPECT_EQ(all[1].Media, MediaKind::Unknown); // spread over two disks
     EXPECT_EQ(all[1].Label, "Local Disk");       // the label could not be read
