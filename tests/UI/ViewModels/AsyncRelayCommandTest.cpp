@@ -1,10 +1,13 @@
 #include "UI/ViewModels/AsyncRelayCommand.h"
 
 #include "Support/Qt/ViewModelTestSupport.h"
+#include "Support/TempDir.h"
+#include "UI/Util/CrashLogger.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QSignalSpy>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -136,12 +139,17 @@ using AsyncRelayCommandDeathTest = ::testing::Test;
 
 TEST_F(AsyncRelayCommandDeathTest, UnhandledFailureEndsTheProgram)
 {
+    // The record goes to the test's folder, not to the crash log of the account running it.
+    const test::TempDir dir{test::TempDir::SharedWithDeathTests{}};
+    const std::filesystem::path log = dir.Path() / "crash.log";
     EXPECT_DEATH(
         {
+            CrashLogger::SetLogPath(QString::fromStdString(log.string()));
             AsyncRelayCommand command([]() -> QCoro::Task<> { throw std::runtime_error("fatal"); });
             command.Execute();
         },
         "fatal");
+    EXPECT_NE(test::ReadWholeFile(log).find("] Program.Main\n"), std::string::npos);
 }
 
 } // namespace
