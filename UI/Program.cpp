@@ -1,8 +1,10 @@
 #include "UI/Program.h"
 
 #include "UI/App.h"
+#include "UI/MainWindow.h"
 #include "UI/Theming/EmbeddedFonts.h"
 #include "UI/Util/CrashLogger.h"
+#include "UI/Util/Widgets/AfterFirstFrame.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -67,6 +69,9 @@ int Program::Main(int argc, char** argv)
         app.SetArguments(arguments); // the bytes: Qt's own list decodes them
         app.Initialize();
         app.OnFrameworkInitializationCompleted();
+        // The other faces of the embedded font, which the first frame does not show.
+        if (QWidget* window = app.MainWindow())
+            AfterFirstFrame::Run(window, [] { EmbeddedFonts::Register(); });
         return QApplication::exec();
     } catch (...) {
         CrashLogger::LogFatal(QStringLiteral("Program.Main"), std::current_exception());
@@ -83,7 +88,7 @@ std::unique_ptr<QApplication> Program::BuildApp(int& argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(HARKEL_VERSION));
 
     auto application = std::make_unique<QApplication>(argc, argv);
-    EmbeddedFonts::Register();
+    EmbeddedFonts::RegisterRegular();
     return application;
 }
 

@@ -4,15 +4,33 @@
 #include <QFontDatabase>
 
 namespace harkel::ui {
+namespace {
+
+const QString Folder = QStringLiteral(":/Harkel/Fonts");
+const QString RegularFace = QStringLiteral("Inter-Regular.otf");
+
+bool Add(const QString& file)
+{
+    return QFontDatabase::addApplicationFont(QDir(Folder).filePath(file)) >= 0;
+}
+
+} // namespace
+
+bool EmbeddedFonts::RegisterRegular()
+{
+    static const bool registered = Add(RegularFace);
+    return registered;
+}
 
 bool EmbeddedFonts::Register()
 {
     static const bool registered = [] {
-        const QDir folder(QStringLiteral(":/Harkel/Fonts"));
-        const QStringList files = folder.entryList({QStringLiteral("*.otf")}, QDir::Files);
-        bool all = !files.isEmpty();
-        for (const QString& file : files)
-            all = QFontDatabase::addApplicationFont(folder.filePath(file)) >= 0 && all;
+        const QStringList files = QDir(Folder).entryList({QStringLiteral("*.otf")}, QDir::Files);
+        bool all = RegisterRegular() && files.contains(RegularFace);
+        for (const QString& file : files) {
+            if (file != RegularFace)
+                all = Add(file) && all;
+        }
         return all;
     }();
     return registered;

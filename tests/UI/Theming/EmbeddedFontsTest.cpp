@@ -10,12 +10,14 @@
 namespace harkel::ui {
 namespace {
 
-// The fonts are resources of the library, so a program that links it can register them.
+// The fonts are resources of the library, so a program that links it can register them: the
+// regular face first, as start-up does, then the others.
 TEST(EmbeddedFontsTest, RegistersTheEmbeddedInterWeights)
 {
     EXPECT_EQ(QDir(":/Harkel/Fonts").entryList(),
               (QStringList{"Inter-Bold.otf", "Inter-Medium.otf", "Inter-Regular.otf",
                            "Inter-SemiBold.otf"}));
+    ASSERT_TRUE(EmbeddedFonts::RegisterRegular());
     ASSERT_TRUE(EmbeddedFonts::Register());
     EXPECT_TRUE(EmbeddedFonts::Register()); // once is enough; again is harmless
     EXPECT_TRUE(QFontDatabase::families().contains(EmbeddedFonts::InterFamily()));
