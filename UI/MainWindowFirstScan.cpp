@@ -9,6 +9,7 @@
 #include "UI/Util/FakeScanArgs.h"
 #include "UI/Util/FakeScanPlan.h"
 #include "UI/Util/FatalErrorHandler.h"
+#include "UI/Util/Widgets/AfterFirstFrame.h"
 #include "UI/ViewModels/DriveStats.h"
 #include "UI/ViewModels/IDialogService.h"
 #include "UI/ViewModels/MainWindowViewModel.h"
@@ -16,7 +17,6 @@
 
 #include <QCoro/QCoroFuture>
 #include <QPointer>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <filesystem>
 #include <memory>
@@ -78,8 +78,8 @@ void MainWindow::showEvent(QShowEvent* event)
     if (m_firstShown)
         return;
     m_firstShown = true;
-    // After the window has been laid out and painted once.
-    QTimer::singleShot(0, this, &MainWindow::StartFirstScan);
+    // Once the window's first frame is on the screen: the scan's threads would hold it up.
+    AfterFirstFrame::Run(this, [this] { StartFirstScan(); });
 }
 
 void MainWindow::StartFirstScan()
