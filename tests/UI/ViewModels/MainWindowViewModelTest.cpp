@@ -520,6 +520,8 @@ TEST_F(MainWindowViewModelTest, AStuckEnumerationIsAbandonedAtTheDeadline)
     private:
         std::shared_ptr<test::Gate> m_gate;
     };
+    // Earlier tests may still free a replaced scan on the pool: the count below is this test's.
+    QThreadPool::globalInstance()->waitForDone();
     auto stuck = std::make_shared<test::Gate>();
     MainWindowPlatform platform = Platform();
     platform.CreateMountEnumerator = [stuck] { return std::make_unique<StuckMounts>(stuck); };
