@@ -11,8 +11,9 @@ namespace harkel::ui {
 // Qt paints a widget window and puts it on the screen while it handles the window's first
 // expose, so Run posts the work when that expose arrives, and it runs on the next turn of the
 // event loop. A window exposed already gets the work posted at once; so does a widget that is
-// not a shown window (there is no frame to wait for). The work is dropped if the window goes
-// before it runs.
+// not a shown window (there is no frame to wait for); a shown window that is not exposed within a
+// second (started minimised, or on another desktop) gets it then. The work is dropped if the
+// window goes before it runs.
 //
 // UI thread only.
 namespace AfterFirstFrame {

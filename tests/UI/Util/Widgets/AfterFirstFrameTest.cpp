@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -38,6 +39,26 @@ TEST(AfterFirstFrameTest, RunsOnceAfterTheWindowsFirstPaint)
     window.show();
     QTest::qWait(50);
     EXPECT_EQ(runs, 1);
+}
+
+// Takes a window's expose events before anyone else sees them, as for a window that stays hidden.
+class FirstFrameExposeBlocker final : public QObject
+{
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Expose; }
+};
+
+TEST(AfterFirstFrameTest, RunsTheWorkOfAWindowNeverExposedAfterAWhile)
+{
+    FirstFrameWindow window;
+    window.show();
+    bool ran = false;
+    AfterFirstFrame::Run(&window, [&] { ran = true; });
+    FirstFrameExposeBlocker blocker; // installed last, so it sees the events first
+    window.windowHandle()->installEventFilter(&blocker);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran; }, 10000));
+    window.windowHandle()->removeEventFilter(&blocker);
 }
 
 TEST(AfterFirstFrameTest, DropsTheWorkWhenTheWindowGoesFirst)
