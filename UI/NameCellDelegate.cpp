@@ -87,8 +87,50 @@ void NameCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
 QSize NameCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const QSize base = QStyledItemDelegate::sizeHint(option, index);
     const Parts parts = PartsOf(option, index);
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QWidget* widget = option.widget;
+    MeasuredWith with{widget,
+                      widget ? widget->style() : QApplication::style(),
+                      qApp->styleSheet(),
+                      widget ? widget->styleSheet() : QString(),
+                      option.font,
+                      item.font,
+                      parts.NameFont,
+                      item.decorationSize};
+    if (!(with == m_measuredWith)) {
+        m_measured.clear();
+        m_measuredWith = std::move(with);
+    }
+    const MeasuredItem key{item.text,
+                           parts.Name,
+                           parts.Secondary,
+                           parts.Warning,
+                           int(item.features),
+                           int(item.state),
+                           int(item.checkState),
+                           int(item.displayAlignment),
+                           int(item.textElideMode),
+                           item.icon.cacheKey()};
+    if (const auto known = m_measured.constFind(key); known != m_measured.cend())
+        return *known;
+    // Forgotten at the next turn: a change that leaves all of the above alone (a widget's
+    // dynamic property a style sheet selects on) takes effect then.
+    if (m_measured.isEmpty()) {
+        QMetaObject::invokeMethod(
+            const_cast<NameCellDelegate*>(this), [this] { m_measured.clear(); },
+            Qt::QueuedConnection);
+    }
+    const QSize size = Measure(option, index, parts);
+    m_measured.insert(key, size);
+    return size;
+}
+
+QSize NameCellDelegate::Measure(const QStyleOptionViewItem& option, const QModelIndex& index,
+                                const Parts& parts) const
+{
+    const QSize base = QStyledItemDelegate::sizeHint(option, index);
     const QFontMetrics metrics(option.font);
     int width = 2 * m_options.Margin + QFontMetrics(parts.NameFont).horizontalAdvance(parts.Name);
     if (parts.Warning)

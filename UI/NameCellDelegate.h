@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QStyledItemDelegate>
 
 namespace harkel::ui {
@@ -43,8 +45,48 @@ private:
         QFont NameFont;
     };
     Parts PartsOf(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    QSize Measure(const QStyleOptionViewItem& option, const QModelIndex& index,
+                  const Parts& parts) const;
+
+    // What a size measured in this event-loop turn holds for: a change of style has a view
+    // measure its rows several times over in one turn (once for each event its header and its
+    // viewport get), and each measure shapes every text again.
+    struct MeasuredWith
+    {
+        const QWidget* Widget = nullptr;
+        const QStyle* Style = nullptr;
+        QString ApplicationStyleSheet;
+        QString WidgetStyleSheet;
+        QFont Font;
+        QFont ItemFont;
+        QFont NameFont;
+        QSize DecorationSize;
+        bool operator==(const MeasuredWith&) const = default;
+    };
+    // Everything else of an item that its size can depend on.
+    struct MeasuredItem
+    {
+        QString Text;
+        QString Name;
+        QString Secondary;
+        bool Warning = false;
+        int Features = 0;
+        int State = 0;
+        int CheckState = 0;
+        int Alignment = 0;
+        int Elide = 0;
+        qint64 Icon = 0;
+        bool operator==(const MeasuredItem&) const = default;
+        friend size_t qHash(const MeasuredItem& item, size_t seed = 0)
+        {
+            return qHashMulti(seed, item.Text, item.Secondary, item.Features, item.State,
+                              item.Icon);
+        }
+    };
 
     Options m_options;
+    mutable MeasuredWith m_measuredWith;
+    mutable QHash<MeasuredItem, QSize> m_measured;
 };
 
 } // namespace harkel::ui
