@@ -111,21 +111,28 @@ QStringList ThemeManager::BundledThemeResourceNames()
 
 QList<ThemeInfo> ThemeManager::EnumerateThemes() const
 {
+    QList<ThemeInfo> themes = ThemeFiles();
+    for (ThemeInfo& theme : themes)
+        theme = WithDisplayName(theme);
+    return themes;
+}
+
+QList<ThemeInfo> ThemeManager::ThemeFiles() const
+{
     QList<ThemeInfo> themes;
     for (const QString& resourceName : BundledThemeResourceNames()) {
-        ThemeInfo theme = WithDisplayName(BundledTheme(resourceName));
+        ThemeInfo theme = BundledTheme(resourceName);
         if (IndexOfName(themes, theme.Name) < 0)
             themes.append(std::move(theme));
     }
 
     if (m_userThemesDirectory.isEmpty())
         return themes;
-    for (const ThemeInfo& file : UserThemeFiles(m_userThemesDirectory)) {
-        ThemeInfo theme = WithDisplayName(file);
+    for (const ThemeInfo& theme : UserThemeFiles(m_userThemesDirectory)) {
         if (const qsizetype index = IndexOfName(themes, theme.Name); index >= 0)
-            themes[index] = std::move(theme);
+            themes[index] = theme;
         else
-            themes.append(std::move(theme));
+            themes.append(theme);
     }
     return themes;
 }
@@ -188,7 +195,8 @@ void ThemeManager::ApplyDensityScale(ResourceDictionary& dictionary, DensityPres
 
 bool ThemeManager::TryApplyTheme(const QString& name, QString& error)
 {
-    const QList<ThemeInfo> themes = EnumerateThemes();
+    // Found by name: the display names, which mean reading every theme, are not needed.
+    const QList<ThemeInfo> themes = ThemeFiles();
     const qsizetype index = IndexOfName(themes, name);
     if (index < 0) {
         error = QStringLiteral("Theme '") + ThemeException::Excerpt(name) +

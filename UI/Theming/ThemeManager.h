@@ -71,6 +71,8 @@ public:
     static void ApplyDensityScale(ResourceDictionary& dictionary, DensityPreset density);
 
 private:
+    // The same list without the display names, which only reading each theme gives.
+    QList<ThemeInfo> ThemeFiles() const;
     void Swap(std::shared_ptr<const ResourceDictionary> dictionary);
     void ApplyVariant(const ResourceDictionary& dictionary);
 
