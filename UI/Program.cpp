@@ -1,5 +1,6 @@
 #include "UI/Program.h"
 
+#include "Core/Platform/SystemHeap.h"
 #include "UI/App.h"
 #include "UI/MainWindow.h"
 #include "UI/Theming/EmbeddedFonts.h"
@@ -81,6 +82,7 @@ int Program::Main(int argc, char** argv)
 
 std::unique_ptr<QApplication> Program::BuildApp(int& argc, char** argv)
 {
+    core::SystemHeap::MapLargeBlocksApart(); // before any thread starts
     // Set before the application exists, so that the platform plug-in's start-up chatter is
     // filtered too.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.*.debug=false\nqt.*.info=false"));

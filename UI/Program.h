@@ -34,7 +34,8 @@ public:
     // logged as "Program.Main" and rethrown unchanged.
     static int Main(int argc, char** argv);
 
-    // The Qt application for the UI thread: Qt's own warnings and above on its default message
+    // The Qt application for the UI thread, the heap set to map large blocks apart
+    // (SystemHeap::MapLargeBlocksApart): Qt's own warnings and above on its default message
     // output (debug and info of the qt.* categories off; QT_LOGGING_RULES still wins), the
     // platform plug-in Qt picks for the session, the program's name and version, and the
     // embedded Inter font registered. argc must outlive the result.

@@ -12,6 +12,12 @@ public:
     // a big free, not on every one. Thread-safe; does nothing where the heap returns free memory
     // by itself.
     static void ReturnFreeMemory();
+
+    // From now on every block of LargeBlockBytes or more is mapped from the system for itself and
+    // unmapped when freed, whatever the heap has seen before. Call it once, early, before the
+    // threads start. Does nothing where the heap already works so.
+    static void MapLargeBlocksApart();
+    static constexpr int LargeBlockBytes = 1 << 20;
 };
 
 } // namespace harkel::core

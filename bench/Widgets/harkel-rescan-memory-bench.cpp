@@ -15,6 +15,7 @@
 #include "Core/Scanning/IMountEnumerator.h"
 #include "Core/Scanning/PlanFileSystem.h"
 #include "UI/Controls/TreemapControl.h"
+#include "UI/Program.h"
 #include "UI/Theming/EmbeddedFonts.h"
 #include "UI/ViewModels/DirectoryNodeViewModel.h"
 #include "UI/ViewModels/ListRowsModel.h"
@@ -167,7 +168,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // As the program builds it, heap settings included, with the font faces it adds after its
+    // first frame.
+    const std::unique_ptr<QApplication> app = harkel::ui::Program::BuildApp(argc, argv);
     harkel::ui::EmbeddedFonts::Register();
     std::string planPath;
     std::string directoryPath;

@@ -16,4 +16,17 @@ void SystemHeap::ReturnFreeMemory()
 #endif
 }
 
+void SystemHeap::MapLargeBlocksApart()
+{
+#if defined(__GLIBC__)
+    // glibc maps a block of 128 KiB or more apart, but once such a block is freed it raises that
+    // threshold to the block's size (up to 32 MiB). After the first big free, the big short-lived
+    // blocks (a scan's merged file lists, of a megabyte or two per worker) are carved from the
+    // arena of whichever thread asks, where the small blocks that outlive them keep their pages
+    // resident: the program grew by a megabyte or two with every rescan. A fixed threshold keeps
+    // them apart; each costs a map and an unmap, little beside filling a megabyte.
+    ::mallopt(M_MMAP_THRESHOLD, LargeBlockBytes);
+#endif
+}
+
 } // namespace harkel::core
