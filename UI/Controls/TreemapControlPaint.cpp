@@ -182,6 +182,7 @@ PreparePaint(const TreemapTileList& tiles, const TreemapControl::LayoutJob& job,
         prepared->LabelOf[i] = static_cast<std::int32_t>(prepared->Labels.size());
         prepared->Labels.push_back(std::move(label));
     }
+    texts.EndRound();
     prepared->Style = std::move(style);
     return prepared;
 }
@@ -386,6 +387,7 @@ void TreemapControl::Paint(QPainter& painter)
             painter.drawRect(inner);
         }
     }
+    m_labelTexts->EndRound();
     if (m_labelsDeferred)
         QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
 }

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace harkel::ui {
 
@@ -33,11 +34,28 @@ TreemapLabelCache::Entry& TreemapLabelCache::Get(const QString& text, const QFon
         if (m_entries.size() >= MaxEntries)
             Clear();
         ++m_work;
+        ++m_added;
         Entry entry;
         entry.Width = metrics.horizontalAdvance(text);
         found = m_entries.insert(text, std::move(entry));
     }
+    found->Round = m_round;
     return *found;
+}
+
+void TreemapLabelCache::EndRound()
+{
+    ++m_round;
+    if (m_added < SweepAfter)
+        return;
+    m_added = 0;
+    m_entries.removeIf([this](const QHash<QString, Entry>::iterator& entry) {
+        return m_round - entry.value().Round > KeepRounds;
+    });
+    m_images = 0;
+    for (const Entry& entry : std::as_const(m_entries))
+        m_images += static_cast<int>(!entry.Images[0].isNull()) +
+                    static_cast<int>(!entry.Images[1].isNull());
 }
 
 QString TreemapLabelCache::Elided(const QString& text, double width, const QFontMetricsF& metrics)
@@ -85,7 +103,9 @@ const QImage& TreemapLabelCache::Image(const QString& text, const QColor& color,
         painter.setPen(color);
         painter.drawText(QPointF(ImageMargin, ImageMargin + metrics.ascent()), text);
         painter.end();
-        entry.Images[slot] = std::move(image);
+        // An image keeps the engine that painted on it (two thirds as big again as a label's
+        // pixels): the cache keeps a copy without one.
+        entry.Images[slot] = image.copy();
         entry.ImageColors[slot] = color.rgba();
     }
     return entry.Images[slot];
@@ -109,6 +129,7 @@ void TreemapLabelCache::Clear()
 {
     m_entries.clear();
     m_images = 0;
+    m_added = 0;
 }
 
 } // namespace harkel::ui

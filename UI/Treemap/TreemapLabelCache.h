@@ -16,8 +16,10 @@ namespace harkel::ui {
 // The treemap's label texts of one font: each text measured once, and each line drawn once into
 // an image per text colour, so a paint only blits its labels (shaping and rasterising glyphs for
 // every label at every paint costs more than all the tiles). New texts (sizes moving during a
-// scan, names a zoom brings) are added as they come; the whole cache starts afresh when it is
-// full.
+// scan, names a zoom brings) are added as they come. Each paint or layout is a round: texts no
+// round of the last KeepRounds used are let go once SweepAfter new ones have come, so the cache
+// holds about what is shown rather than every size a scan went through; the whole cache starts
+// afresh when it is full all the same.
 //
 // Threads: one thread at a time (the control's paints use one cache, its layout jobs on the pool
 // another).
@@ -35,18 +37,24 @@ public:
         // round it; a null image is a free slot.
         std::array<QRgb, 2> ImageColors{};
         std::array<QImage, 2> Images;
+        std::uint64_t Round = 0; // the last round that used it
 
         int Slot(QRgb color) const;
     };
     static constexpr int ImageMargin = 1;
     static constexpr qsizetype MaxEntries = 20000;
     static constexpr int MaxImages = 3000;
+    static constexpr std::uint64_t KeepRounds = 8;
+    static constexpr qsizetype SweepAfter = 1000;
 
     // Starts afresh when the font or the pixel ratio differs from the one the texts were made for.
     // Draws with this very font object from now on (a layout job's own, on the pool).
     void Use(const QFont& font, qreal pixelRatio);
 
     Entry& Get(const QString& text, const QFontMetricsF& metrics);
+
+    // Ends a round (a paint, a layout).
+    void EndRound();
 
     // The text cut with an ellipsis to a width; the same width as last time costs nothing.
     QString Elided(const QString& text, double width, const QFontMetricsF& metrics);
@@ -72,6 +80,8 @@ private:
     qreal m_pixelRatio = 1;
     QHash<QString, Entry> m_entries;
     int m_images = 0;
+    std::uint64_t m_round = 0;
+    qsizetype m_added = 0; // texts added since the last sweep
     std::uint64_t m_work = 0;
 };
 

@@ -176,6 +176,45 @@ TEST(TreemapLabelCacheTest, MeasuresCutsAndDrawsEachTextOnceUntilTheFontChanges)
     EXPECT_FALSE(cache.Has(text));
 }
 
+TEST(TreemapLabelCacheTest, LetsGoOfTextsNoRecentRoundUsedOnceEnoughNewOnesCame)
+{
+    const QFont font = LabelFont();
+    const QFontMetricsF metrics(font);
+    TreemapLabelCache cache;
+    cache.Use(font, 1);
+    const QColor light(0xEE, 0xEE, 0xEE);
+    const QString shown = QStringLiteral("shown.txt");
+    const QString gone = QStringLiteral("12.5 MB");
+    cache.Image(shown, light, metrics);
+    cache.Image(gone, light, metrics);
+    cache.EndRound();
+
+    // Rounds with few new texts keep everything, however many there are.
+    for (std::uint64_t round = 0; round < 2 * TreemapLabelCache::KeepRounds; ++round) {
+        cache.Get(QStringLiteral("new %1").arg(round), metrics);
+        cache.EndRound();
+    }
+    EXPECT_TRUE(cache.HasImage(gone, light));
+
+    // Once enough new texts came, those no recent round used go; those in use stay, drawn.
+    int added = 0;
+    for (std::uint64_t round = 0; round <= TreemapLabelCache::KeepRounds; ++round) {
+        cache.Image(shown, light, metrics);
+        const int upTo = static_cast<int>(TreemapLabelCache::SweepAfter * (round + 1) /
+                                          (TreemapLabelCache::KeepRounds + 1));
+        for (; added < upTo; ++added)
+            cache.Get(QStringLiteral("size %1").arg(added), metrics);
+        cache.EndRound();
+    }
+    EXPECT_FALSE(cache.Has(gone));
+    EXPECT_FALSE(cache.Has(QStringLiteral("new 0")));
+    EXPECT_TRUE(cache.HasImage(shown, light));
+    EXPECT_TRUE(cache.Has(QStringLiteral("size %1").arg(added - 1)));
+    const std::uint64_t work = cache.Work();
+    cache.Image(shown, light, metrics);
+    EXPECT_EQ(cache.Work(), work);
+}
+
 TEST(TreemapLabelLayoutTest, AMeasureOverBudgetUsesOnlyMeasuredTextsAndSaysWhatItMissed)
 {
     const QFont font = LabelFont();
