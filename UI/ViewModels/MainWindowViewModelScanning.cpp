@@ -357,13 +357,12 @@ QCoro::Task<> MainWindowViewModel::OpenAsync(std::string path,
         // This frame must not keep the session: only this object's destructor may end it last,
         // after which nothing of the scan calls back.
         session.reset();
-        // A run that already ended posted its last report just before: let it arrive first.
-        const bool ended = run.IsReady();
         co_await AwaitCore(std::move(run));
-        if (ended) {
-            QCoro::Task<> turn = NextEventLoopTurn();
-            co_await turn;
-        }
+        // The run posted its last report just before it ended. When the await continued at
+        // once, because the run ended before it (or while it was being set up), that report
+        // has not arrived yet: one more turn of the event loop lets it arrive first.
+        QCoro::Task<> turn = NextEventLoopTurn();
+        co_await turn;
     } catch (...) {
         failure = std::current_exception();
     }
