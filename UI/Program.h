@@ -38,7 +38,8 @@ public:
     // (SystemHeap::MapLargeBlocksApart): Qt's own warnings and above on its default message
     // output (debug and info of the qt.* categories off; QT_LOGGING_RULES still wins), the
     // platform plug-in Qt picks for the session, the program's name and version, and the
-    // embedded Inter font registered. argc must outlive the result.
+    // regular face of the embedded Inter font registered (Main adds the other faces after the
+    // first frame). argc must outlive the result.
     static std::unique_ptr<QApplication> BuildApp(int& argc, char** argv);
 };
 
