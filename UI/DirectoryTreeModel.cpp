@@ -97,6 +97,11 @@ void DirectoryTreeModel::FollowExpansion(QTreeView* view)
                 if (view->isExpanded(index) != expanded)
                     view->setExpanded(index, expanded);
             });
+    connect(this, &DirectoryTreeModel::ExpanderChanged, view, [view](const QModelIndex& index) {
+        const QRect item = view->visualRect(index);
+        if (item.isValid())
+            view->viewport()->update(QRect(0, item.top(), item.left(), item.height()));
+    });
     const auto follow = [](bool expanded) {
         return [expanded](const QModelIndex& index) {
             if (DirectoryNodeViewModel* wrapper = WrapperAt(index))
@@ -175,8 +180,11 @@ void DirectoryTreeModel::OnWrapperPropertyChanged(DirectoryNodeViewModel* wrappe
         name == DirectoryNodeViewModel::HasIssuesProperty ||
         name == DirectoryNodeViewModel::HasSubdirectoriesProperty) {
         const QModelIndex index = IndexOfShown(wrapper);
-        if (index.isValid())
-            emit dataChanged(index, index);
+        if (!index.isValid())
+            return;
+        emit dataChanged(index, index);
+        if (name == DirectoryNodeViewModel::HasSubdirectoriesProperty)
+            emit ExpanderChanged(index);
     } else if (name == DirectoryNodeViewModel::IsExpandedProperty) {
         const QModelIndex index = IndexOfShown(wrapper);
         if (index.isValid())

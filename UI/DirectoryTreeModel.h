@@ -55,8 +55,9 @@ public:
     // or, without fetch, in a branch not fetched yet.
     QModelIndex IndexOf(const DirectoryNodeViewModel* wrapper, bool fetch = true);
 
-    // Keeps the view's expanded items and the wrappers' IsExpanded in step, both ways. The view
-    // must show this model.
+    // Keeps the view's expanded items and the wrappers' IsExpanded in step, both ways, and
+    // repaints a row's expander when its subdirectories come or go (the view repaints only the
+    // item of a changed row, right of its expander). The view must show this model.
     void FollowExpansion(QTreeView* view);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -75,6 +76,7 @@ public:
 signals:
     // A shown wrapper's IsExpanded changed.
     void ExpansionRequested(const QModelIndex& index, bool expanded);
+    void ExpanderChanged(const QModelIndex& index);
 
 private:
     bool IsFetched(const DirectoryNodeViewModel* wrapper) const;

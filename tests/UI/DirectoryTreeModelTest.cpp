@@ -5,8 +5,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
@@ -187,6 +189,49 @@ TEST_F(DirectoryTreeModelTest, ExpandersFollowSubdirectoriesWhateverTheSizes)
     model.Roots().front()->RefreshTreeBranch();
     QCoreApplication::processEvents();
     EXPECT_EQ(expander(view, RootIndex()), afresh(RootIndex()));
+}
+
+// What a widget has been asked to paint.
+class PaintedRegion final : public QObject
+{
+public:
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion Region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            Region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// A view repaints only the item of a changed row: an expander that comes with a first
+// subdirectory is repainted too, not left out until something else repaints the row.
+TEST_F(DirectoryTreeModelTest, AnExpanderThatComesIsPainted)
+{
+    QTreeView view;
+    view.setModel(&model);
+    view.setHeaderHidden(true);
+    view.resize(300, 200);
+    model.FollowExpansion(&view);
+    view.show();
+    model.fetchMore(RootIndex());
+    root->RefreshTreeBranch();
+    view.expand(RootIndex());
+    QCoreApplication::processEvents();
+    const QModelIndex bIndex = model.index(1, 0, RootIndex());
+    ASSERT_FALSE(model.hasChildren(bIndex));
+    PaintedRegion painted(view.viewport());
+
+    b->GetOrAddSubdirectory("empty");
+    root->RefreshTreeBranch();
+
+    const QRect item = view.visualRect(bIndex);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return painted.Region.contains(item.center()); }, 10000));
+    EXPECT_TRUE(
+        painted.Region.contains(QPoint(item.left() - view.indentation() / 2, item.center().y())));
 }
 
 TEST_F(DirectoryTreeModelTest, IndexOfFetchesTheWayDownAndRejectsOutsiders)
