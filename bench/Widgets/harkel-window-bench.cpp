@@ -1,7 +1,7 @@
 // Times the whole main window's UI thread: how long it stays busy each time it wakes, through a
 // big plan scan and what a user does after it.
 //
-//   harkel-window-bench [--plan FILE] [--size WxH] [--settle MS]
+//   harkel-window-bench [--plan FILE] [--size WxH] [--settle MS] [--theme-rounds N]
 //
 // The real MainWindow and its view model run as in the program (the application's styling, the
 // embedded fonts, a theme manager, settings in a temporary folder), on the offscreen platform
@@ -13,7 +13,7 @@
 //   drill   into the folder with the most files of its own, as a treemap click goes there
 //   back    the history's Back
 //   pane    the tree pane hidden, then shown again
-//   theme   the Light theme applied, then Dark again
+//   theme   the Light theme applied, then Dark again (--theme-rounds times, default once)
 //
 // A busy period runs from the event dispatcher waking to its next wait
 // (QAbstractEventDispatcher::aboutToBlock), timed in wall time and in the UI thread's own
@@ -77,6 +77,7 @@ struct Options
     int Width = 1600;
     int Height = 1000;
     int SettleMs = 1500;
+    int ThemeRounds = 1;
 };
 
 std::optional<Options> Parse(int argc, char** argv)
@@ -95,6 +96,8 @@ std::optional<Options> Parse(int argc, char** argv)
                 return std::nullopt;
         } else if (arg == "--settle") {
             options.SettleMs = std::max(0, std::atoi(value));
+        } else if (arg == "--theme-rounds") {
+            options.ThemeRounds = std::max(1, std::atoi(value));
         } else {
             return std::nullopt;
         }
@@ -136,6 +139,7 @@ struct Period
     double WallMs;
     double CpuMs;
     int Step;
+    int Action;           // which of the step's actions, when it has several
     std::string Longest;  // the longest event delivered in it
     std::int64_t StartNs; // CLOCK_MONOTONIC, to find the period in a profile
 };
@@ -180,13 +184,20 @@ public:
     }
 
     // Periods that start from now on belong to this step.
-    void SetStep(int step) { m_step = step; }
+    void SetStep(int step)
+    {
+        m_step = step;
+        m_action = -1;
+    }
     // So does the period running now, which runs the step's action.
     void StartStep(int step)
     {
+        m_action = step == m_step ? m_action + 1 : 0;
         m_step = step;
-        if (m_busy)
+        if (m_busy) {
             m_periodStep = step;
+            m_periodAction = m_action;
+        }
     }
     const std::vector<Period>& Periods() const { return m_periods; }
 
@@ -197,6 +208,7 @@ private:
             return;
         m_busy = true;
         m_periodStep = m_step;
+        m_periodAction = m_action;
         m_wall.start();
         m_monotonicStart = MonotonicNanoseconds();
         m_cpuStart = ThreadCpuNanoseconds();
@@ -211,7 +223,7 @@ private:
         m_busy = false;
         m_periods.push_back({Milliseconds(m_wall.nsecsElapsed()),
                              Milliseconds(ThreadCpuNanoseconds() - m_cpuStart), m_periodStep,
-                             m_longest, m_monotonicStart});
+                             m_periodAction, m_longest, m_monotonicStart});
     }
 
     int m_depth = 0;
@@ -219,6 +231,8 @@ private:
     bool m_busy = false;
     int m_step = 0;
     int m_periodStep = 0;
+    int m_action = 0;
+    int m_periodAction = 0;
     QElapsedTimer m_wall;
     std::int64_t m_cpuStart = 0;
     std::int64_t m_monotonicStart = 0;
@@ -330,19 +344,17 @@ int main(int argc, char** argv)
         {"back", [&vm] { vm.NavigateBack(); }, settled},
         {"pane", [&vm] { vm.SetTreePaneVisible(false); }, settled},
         {"pane", [&vm] { vm.SetTreePaneVisible(true); }, settled},
-        {"theme",
-         [&themes] {
-             QString error;
-             themes.TryApplyTheme(QStringLiteral("Light"), error);
-         },
-         settled},
-        {"theme",
-         [&themes] {
-             QString error;
-             themes.TryApplyTheme(QStringLiteral("Dark"), error);
-         },
-         settled},
     };
+    for (int round = 0; round < options->ThemeRounds; ++round) {
+        for (const char* theme : {"Light", "Dark"}) {
+            steps.push_back({"theme",
+                             [&themes, theme] {
+                                 QString error;
+                                 themes.TryApplyTheme(QString::fromLatin1(theme), error);
+                             },
+                             settled});
+        }
+    }
     std::vector<std::string> stepNames;
     for (const Step& step : steps) {
         if (std::find(stepNames.begin(), stepNames.end(), step.Name) == stepNames.end())
@@ -424,12 +436,18 @@ int main(int argc, char** argv)
     int over = 0;
     for (std::size_t s = 0; s < stepNames.size(); ++s) {
         int count = 0;
+        std::vector<double> eachAction; // the longest of each of the step's actions
         const Period* longest = nullptr;
         double wallMax = 0;
         for (const Period& period : application.Periods()) {
             if (period.Step != static_cast<int>(s))
                 continue;
             ++count;
+            if (period.Action >= 0) {
+                const auto action = static_cast<std::size_t>(period.Action);
+                eachAction.resize(std::max(eachAction.size(), action + 1));
+                eachAction[action] = std::max(eachAction[action], period.CpuMs);
+            }
             wallMax = std::max(wallMax, period.WallMs);
             if (!longest || period.CpuMs > longest->CpuMs)
                 longest = &period;
@@ -453,6 +471,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "step=%s periods=%d cpu_max_ms=%.1f wall_max_ms=%.1f longest=%s\n",
                      stepNames[s].c_str(), count, longest ? longest->CpuMs : 0.0, wallMax,
                      longest && !longest->Longest.empty() ? longest->Longest.c_str() : "-");
+        if (eachAction.size() > 1) {
+            std::fprintf(stderr, "step=%s each_action_cpu_max_ms=", stepNames[s].c_str());
+            for (std::size_t a = 0; a < eachAction.size(); ++a)
+                std::fprintf(stderr, "%s%.1f", a ? "," : "", eachAction[a]);
+            std::fprintf(stderr, "\n");
+        }
     }
     std::printf(
         "periods=%zu cpu_median_ms=%.2f cpu_p99_ms=%.1f cpu_max_ms=%.1f cpu_max_step=%s "
