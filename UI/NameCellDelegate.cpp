@@ -91,10 +91,13 @@ QSize NameCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
     const QWidget* widget = option.widget;
+    QString sheet;
+    for (const QWidget* w = widget; w && sheet.isEmpty(); w = w->parentWidget())
+        sheet = w->styleSheet();
     MeasuredWith with{widget,
                       widget ? widget->style() : QApplication::style(),
                       qApp->styleSheet(),
-                      widget ? widget->styleSheet() : QString(),
+                      std::move(sheet),
                       option.font,
                       item.font,
                       parts.NameFont,

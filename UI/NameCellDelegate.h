@@ -56,7 +56,7 @@ private:
         const QWidget* Widget = nullptr;
         const QStyle* Style = nullptr;
         QString ApplicationStyleSheet;
-        QString WidgetStyleSheet;
+        QString WidgetStyleSheet; // the widget's, or its nearest ancestor's that has one
         QFont Font;
         QFont ItemFont;
         QFont NameFont;

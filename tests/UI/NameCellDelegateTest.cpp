@@ -29,11 +29,15 @@ TEST(NameCellDelegateTest, SizeMeasuredAgainInTheSameTurnFollowsEachChange)
     auto* item = new QStandardItem(QStringLiteral("name"));
     item->setData(QStringLiteral("1.0 KB"), SecondaryRole);
     model.appendRow(item);
-    QTreeView view;
+    QWidget window; // the program's style sheet is on its windows
+    QTreeView view(&window);
     view.setModel(&model);
     QFont font = view.font();
     font.setPixelSize(12);
     view.setFont(font);
+    // A window whose sheet changes keeps its style object: only the sheet tells.
+    window.setStyleSheet(QStringLiteral("QLabel {}"));
+    window.show();
     NameCellDelegate kept(CellOptions(), &view);
     const QString sheetBefore = qApp->styleSheet();
 
@@ -67,6 +71,8 @@ TEST(NameCellDelegateTest, SizeMeasuredAgainInTheSameTurnFollowsEachChange)
          }},
         {"the style sheet",
          [&] { qApp->setStyleSheet(QStringLiteral("QTreeView::item { min-height: 70px; }")); }},
+        {"the window's style sheet",
+         [&] { window.setStyleSheet(QStringLiteral("QTreeView::item { min-height: 90px; }")); }},
     };
     QSize before = kept.sizeHint(option(), index);
     for (const auto& change : changes) {

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -17,6 +18,7 @@
 #include <QTableView>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace harkel::ui {
 namespace {
@@ -182,9 +184,7 @@ int TableRowHeight(const ApplicationResources& resources)
 
 ApplicationStyler::ApplicationStyler(QApplication& application, ApplicationResources& resources)
     : QObject(&application), m_application(application), m_resources(resources),
-      m_previousStyle(application.styleSheet().isEmpty() ? QApplication::style()->name()
-                                                         : QString()),
-      m_previousStyleSheet(application.styleSheet()), m_previousPalette(QApplication::palette()),
+      m_previousStyle(QApplication::style()->name()), m_previousPalette(QApplication::palette()),
       m_previousFont(QApplication::font())
 {
     QApplication::setStyle(new ProgramStyle);
@@ -196,11 +196,14 @@ ApplicationStyler::ApplicationStyler(QApplication& application, ApplicationResou
 ApplicationStyler::~ApplicationStyler()
 {
     m_application.removeEventFilter(this);
-    m_application.setStyleSheet(m_previousStyleSheet);
+    ReleaseUpdates();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->styleSheet() == m_styleSheet)
+            window->setStyleSheet(QString());
+    }
     QApplication::setPalette(m_previousPalette);
     QApplication::setFont(m_previousFont);
-    if (!m_previousStyle.isEmpty())
-        QApplication::setStyle(QStyleFactory::create(m_previousStyle));
+    QApplication::setStyle(QStyleFactory::create(m_previousStyle));
 }
 
 QFont ApplicationStyler::BuildFont(const ApplicationResources& resources)
@@ -383,8 +386,15 @@ void ApplicationStyler::Apply()
 {
     QApplication::setPalette(BuildPalette(m_resources));
     QApplication::setFont(BuildFont(m_resources));
-    if (const QString css = BuildStyleSheet(m_resources); css != m_application.styleSheet())
-        m_application.setStyleSheet(css);
+    if (QString css = BuildStyleSheet(m_resources); css != m_styleSheet) {
+        const QString previous = std::exchange(m_styleSheet, std::move(css));
+        std::vector<QWidget*> windows;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->styleSheet().isEmpty() && window->styleSheet() == previous)
+                windows.push_back(window);
+        }
+        Restyle(windows);
+    }
 
     m_rowHeight = TableRowHeight(m_resources);
     m_splitterWidth = std::max(1, Resources(m_resources).Pixels("SplitterThickness", 4));
@@ -396,14 +406,99 @@ void ApplicationStyler::Apply()
     }
 }
 
+void ApplicationStyler::Restyle(const std::vector<QWidget*>& windows)
+{
+    if (windows.empty())
+        return;
+    // The windows repaint on a later turn of the event loop: restyling and repainting a big
+    // window in one go would hold the loop twice as long.
+    for (QWidget* window : windows) {
+        if (window->isVisible() && window->updatesEnabled()) {
+            window->setUpdatesEnabled(false);
+            m_heldUpdates.emplace_back(window);
+        }
+    }
+    if (!m_heldUpdates.empty() && !m_releaseQueued) {
+        m_releaseQueued = true;
+        QMetaObject::invokeMethod(this, &ApplicationStyler::ReleaseUpdates, Qt::QueuedConnection);
+    }
+
+    // Qt polishes a widget under a changed sheet twice and sends it a style change each time, on
+    // which views lay out their rows again: the changes are held back, and each widget gets one
+    // after the last polish.
+    m_restyling = true;
+    for (QWidget* window : windows)
+        window->setStyleSheet(m_styleSheet);
+    m_restyling = false;
+    std::vector<QPointer<QWidget>> changed;
+    changed.reserve(static_cast<std::size_t>(m_styleChanged.size()));
+    const auto collect = [this, &changed](const auto& self, QWidget* widget) -> void {
+        if (m_styleChanged.contains(widget))
+            changed.emplace_back(widget);
+        for (QObject* child : widget->children()) {
+            if (child->isWidgetType())
+                self(self, static_cast<QWidget*>(child));
+        }
+    };
+    for (QWidget* window : windows)
+        collect(collect, window);
+    m_styleChanged.clear();
+    QEvent styleChange(QEvent::StyleChange);
+    for (const QPointer<QWidget>& widget : changed) {
+        if (widget)
+            QCoreApplication::sendEvent(widget, &styleChange);
+    }
+}
+
+void ApplicationStyler::ReleaseUpdates()
+{
+    m_releaseQueued = false;
+    for (const QPointer<QWidget>& window : std::exchange(m_heldUpdates, {})) {
+        if (window)
+            window->setUpdatesEnabled(true);
+    }
+}
+
+bool ApplicationStyler::IsStyledWindow(const QWidget* widget)
+{
+    // A tooltip takes the sheet of the widget it belongs to.
+    return !widget->parentWidget() && widget->windowType() != Qt::ToolTip &&
+           widget->windowType() != Qt::Desktop;
+}
+
 bool ApplicationStyler::eventFilter(QObject* watched, QEvent* event)
 {
-    // New views and splitters take the current sizes when they are first polished.
-    if (event->type() == QEvent::Polish) {
+    if (!watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::StyleChange:
+        if (m_restyling) {
+            m_styleChanged.insert(static_cast<QWidget*>(watched));
+            return true;
+        }
+        break;
+    case QEvent::Polish: {
+        // A window takes the sheet when the first of its widgets is polished.
+        QWidget* window = static_cast<QWidget*>(watched)->window();
+        if (!m_restyling && IsStyledWindow(window) && window->styleSheet().isEmpty())
+            Restyle({window});
+        // New views and splitters take the current sizes when they are first polished.
         if (auto* view = qobject_cast<QTableView*>(watched))
             StyleTableView(view);
         else if (auto* splitter = qobject_cast<QSplitter*>(watched))
             StyleSplitter(splitter);
+        break;
+    }
+    case QEvent::ParentChange: {
+        // A widget styled on its own before it was put in a window takes the window's sheet.
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->parentWidget() && !m_styleSheet.isEmpty() &&
+            widget->styleSheet() == m_styleSheet)
+            widget->setStyleSheet(QString());
+        break;
+    }
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }

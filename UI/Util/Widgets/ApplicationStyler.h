@@ -3,7 +3,10 @@
 #include <QFont>
 #include <QObject>
 #include <QPalette>
+#include <QPointer>
+#include <QSet>
 #include <QString>
+#include <vector>
 
 class QApplication;
 class QSplitter;
@@ -21,7 +24,8 @@ class ApplicationResources;
 //     (window and text colours, the accent for selection and focus), a tree's expand arrows
 //     on a selected row in the selection's text colour;
 //   * the application font: the family of "FontUI" at the pixel size of "FontSizeMedium";
-//   * a generated style sheet: buttons ("CornerRadius", "BorderWidth", the density paddings),
+//   * a generated style sheet on each window without a parent (its dialogs, menus and tooltips
+//     take it from there): buttons ("CornerRadius", "BorderWidth", the density paddings),
 //     splitters ("BrushSplitter"), the progress bar ("BrushAccent"), tree rows
 //     ("TreeViewItemMinHeight", else the row height's default of 32) and the StyleClass
 //     classes (toolbar, panels, status bar, banner, text colours and fonts);
@@ -31,8 +35,13 @@ class ApplicationResources;
 // Custom-drawn controls read the resources themselves at paint time and repaint on
 // ApplicationResources::Changed.
 //
+// The sheet is the windows' rather than the application's: a new application sheet has Qt
+// polish every widget once more for each of its ancestors (five times on average in the main
+// window), a window's sheet twice. A change restyles the windows in one turn of the event loop
+// and repaints them in a later one.
+//
 // UI thread only. Lives as long as the program shows windows; when it ends it puts back the
-// style, palette, font and style sheet it found.
+// style, palette and font it found and takes its sheet off the windows.
 class ApplicationStyler : public QObject
 {
     Q_OBJECT
@@ -52,16 +61,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static bool IsStyledWindow(const QWidget* widget);
+    void Restyle(const std::vector<QWidget*>& windows);
+    void ReleaseUpdates();
     void StyleTableView(QTableView* view) const;
     void StyleSplitter(QSplitter* splitter) const;
 
     QApplication& m_application;
     ApplicationResources& m_resources;
+    QString m_styleSheet;
     int m_rowHeight = 0;
     int m_splitterWidth = 0;
 
+    bool m_restyling = false;
+    QSet<QWidget*> m_styleChanged; // while restyling
+    std::vector<QPointer<QWidget>> m_heldUpdates;
+    bool m_releaseQueued = false;
+
     QString m_previousStyle;
-    QString m_previousStyleSheet;
     QPalette m_previousPalette;
     QFont m_previousFont;
 };

@@ -7,6 +7,7 @@
 #include "UI/Util/Widgets/StyleClass.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -83,6 +84,67 @@ TEST_F(ApplicationStylerTest, ApplyingAThemeRestylesOpenWindowsAtOnce)
     EXPECT_EQ(m_button->sizeHint(), comfortable + QSize(8, 4));
     // The toolbar's padding follows too: 8 became 11.2.
     EXPECT_EQ(m_button->x(), 11);
+}
+
+// Every window follows a change: the window, a dialog of it, a window of its own, and a widget
+// polished on its own before it was put in the window. Each one paints again afterwards.
+TEST_F(ApplicationStylerTest, EveryWindowFollowsAThemeChange)
+{
+    const auto toolbar = [](QWidget* parent) {
+        auto* frame = new QFrame(parent);
+        StyleClass::Add(frame, StyleClass::Toolbar);
+        frame->resize(50, 50);
+        return frame;
+    };
+    QDialog dialog(&m_window);
+    QFrame* inDialog = toolbar(&dialog);
+    dialog.show();
+    QWidget own;
+    QFrame* inOwn = toolbar(&own);
+    own.show();
+    QFrame* early = toolbar(nullptr);
+    early->ensurePolished();
+    m_window.layout()->addWidget(early);
+
+    for (const auto& [theme, color] : {std::pair{"Dark", "#1e1e1e"}, {"Light", "#e6e6e6"}}) {
+        Apply(theme, DensityPreset::Comfortable);
+        for (QWidget* frame : {static_cast<QWidget*>(m_toolbar), static_cast<QWidget*>(inDialog),
+                               static_cast<QWidget*>(inOwn), static_cast<QWidget*>(early)}) {
+            EXPECT_EQ(PixelAt(frame, {1, 1}), QColor(color))
+                << theme << " " << frame->parentWidget()->metaObject()->className();
+        }
+        for (QWidget* window : {&m_window, static_cast<QWidget*>(&dialog), &own})
+            EXPECT_TRUE(window->updatesEnabled()) << theme;
+    }
+}
+
+// Qt would restyle a widget once for each of its ancestors; views lay out their rows each time.
+TEST_F(ApplicationStylerTest, AThemeChangeSendsEachWidgetOneStyleChange)
+{
+    class Counter final : public QObject
+    {
+    public:
+        int Changes = 0;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            Changes += event->type() == QEvent::StyleChange;
+            return false;
+        }
+    };
+    auto* tree = new QTreeView(m_toolbar);
+    tree->show();
+    Counter onTree;
+    Counter onViewport;
+    tree->installEventFilter(&onTree);
+    tree->viewport()->installEventFilter(&onViewport);
+    for (const char* theme : {"Light", "Dark"}) {
+        onTree.Changes = onViewport.Changes = 0;
+        Apply(theme, DensityPreset::Comfortable);
+        EXPECT_EQ(onTree.Changes, 1) << theme;
+        EXPECT_EQ(onViewport.Changes, 1) << theme;
+    }
 }
 
 TEST_F(ApplicationStylerTest, RowHeightsAndSplittersFollowTheDensity)
@@ -182,7 +244,7 @@ TEST_F(ApplicationStylerTest, ThemeValuesCannotBreakOutOfTheStyleSheet)
            "<x:Double x:Key=\"FontSizeLarge\">1e400</x:Double>"
            "<x:Double x:Key=\"DensityRowMinHeight\">-5</x:Double></ResourceDictionary>";
     Apply("Odd", DensityPreset::Comfortable);
-    const QString css = qApp->styleSheet();
+    const QString css = m_window.styleSheet();
     EXPECT_FALSE(css.contains("QWidget {")) << css.toStdString();
     EXPECT_TRUE(css.contains("font-size: 1000px; font-weight: 600;")) << css.toStdString();
 }
@@ -191,12 +253,15 @@ TEST(ApplicationStylerLifetimeTest, PutsTheApplicationsLookBackWhenItEnds)
 {
     const QString styleSheet = qApp->styleSheet();
     const QColor window = QApplication::palette().color(QPalette::Window);
+    QWidget shown;
     {
         ApplicationResources resources;
         resources.SetRequestedThemeVariant(ThemeVariant::Light);
         const ApplicationStyler styler(*qApp, resources);
-        EXPECT_NE(qApp->styleSheet(), styleSheet);
+        shown.show();
+        EXPECT_FALSE(shown.styleSheet().isEmpty());
     }
+    EXPECT_TRUE(shown.styleSheet().isEmpty());
     EXPECT_EQ(qApp->styleSheet(), styleSheet);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), window);
 }
