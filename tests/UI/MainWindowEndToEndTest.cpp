@@ -2,6 +2,7 @@
 // tools, offscreen, driven through its widgets.
 #include "Core/Model/DirectoryNode.h"
 #include "Support/EnvGuard.h"
+#include "Support/Qt/PendingEvents.h"
 #include "Support/Qt/QtPrinting.h"
 #include "Support/TempDir.h"
 #include "UI/App.h"
@@ -162,7 +163,7 @@ TEST_F(MainWindowEndToEndTest, AUserScansLooksAroundDeletesAndArrangesThePanes)
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_TRUE(settings.readAll().contains("\"ListPaneVisible\": true"));
     settings.close();
-    QTest::qWait(50);
+    test::SettleEvents(50);
     auto* list = Part<QTableView>("ListPane");
     ASSERT_TRUE(list->isVisible());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowRect("docs").center());

@@ -6,6 +6,7 @@
 #include "Support/Qt/FakeClipboard.h"
 #include "Support/Qt/FakeDialogService.h"
 #include "Support/Qt/FakePlatformShell.h"
+#include "Support/Qt/PendingEvents.h"
 #include "Support/Qt/QtPrinting.h"
 #include "Support/ScanTestHelpers.h"
 #include "Support/TempDir.h"
@@ -218,7 +219,7 @@ TEST_F(MainWindowTest, ScansTheFolderArgumentIntoTheThreePanes)
     ASSERT_NE(a, nullptr);
     ASSERT_EQ(a->Children().size(), 1u);
     Vm().SetSelectedNode(a->Children().front());
-    QTest::qWait(10);
+    test::SettleEvents();
     EXPECT_EQ(tree->currentIndex().data().toString(), "deep");
     EXPECT_TRUE(tree->isExpanded(tree->currentIndex().parent()));
     EXPECT_TRUE(tree->isExpanded(tree->currentIndex().parent().parent()));
@@ -281,7 +282,7 @@ TEST_F(MainWindowTest, TestOptionsScanThePlanOrReportTheirFault)
             ASSERT_TRUE(ScanDone()) << Status().toStdString();
         else
             ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dialogs->Errors.empty(); }, 5000));
-        QTest::qWait(20);
+        test::SettleEvents(20);
         EXPECT_TRUE(Status().startsWith(c.status)) << Status().toStdString();
         if (c.status != "Done \u00b7 ") {
             EXPECT_EQ(Status(), c.status);
@@ -328,7 +329,7 @@ TEST_F(MainWindowTest, PaneTogglesAndColumnsFollowThePaneFlagsAndAreSaved)
     EXPECT_TRUE(SavedConfig().TreePaneVisible);
     Vm().SetListPaneVisible(true);
     EXPECT_TRUE(Button("ListPaneToggle")->isChecked());
-    QTest::qWait(10);
+    test::SettleEvents();
     EXPECT_TRUE(tree->isVisible() && treemap->isVisible() && list->isVisible());
     EXPECT_EQ(tree->width(), 240);
     EXPECT_EQ(list->width(), 320);
@@ -336,7 +337,7 @@ TEST_F(MainWindowTest, PaneTogglesAndColumnsFollowThePaneFlagsAndAreSaved)
     // The list takes the treemap's place, and the rest of the width.
     const int total = Part<QSplitter>("ContentColumns")->width();
     Button("TreemapPaneToggle")->click();
-    QTest::qWait(10);
+    test::SettleEvents();
     EXPECT_FALSE(treemap->isVisible());
     EXPECT_EQ(tree->width(), 240);
     EXPECT_GT(list->width(), total - 240 - 20);
@@ -344,7 +345,7 @@ TEST_F(MainWindowTest, PaneTogglesAndColumnsFollowThePaneFlagsAndAreSaved)
 
     // The tree alone fills the row; all hidden, the row stays empty.
     Button("ListPaneToggle")->click();
-    QTest::qWait(10);
+    test::SettleEvents();
     EXPECT_GT(tree->width(), total - 20);
     Button("TreePaneToggle")->click();
     EXPECT_FALSE(tree->isVisible() || treemap->isVisible() || list->isVisible());
@@ -355,7 +356,7 @@ TEST_F(MainWindowTest, DraggingASplitterSavesThePixelWidthOfItsPane)
 {
     WriteConfig(UserConfig{}.WithTreePaneVisible(true).WithListPaneVisible(true));
     Open();
-    QTest::qWait(10);
+    test::SettleEvents();
     auto* splitter = Part<QSplitter>("ContentColumns");
     const auto drag = [](QWidget* handle, int dx) {
         const QPoint middle = handle->rect().center();
@@ -382,7 +383,7 @@ TEST_F(MainWindowTest, ANarrowWindowKeepsRoomForTheTreemap)
     auto* treemap = Part<QWidget>("TreemapPaneBorder");
     auto* list = Part<QWidget>("ListPaneBorder");
     m_window->resize(m_window->minimumSize());
-    QTest::qWait(10);
+    test::SettleEvents();
     EXPECT_EQ(m_window->width(), 600);
     EXPECT_GE(treemap->width(), 200);
     EXPECT_GT(tree->width(), 60);
@@ -390,7 +391,7 @@ TEST_F(MainWindowTest, ANarrowWindowKeepsRoomForTheTreemap)
     EXPECT_LE(list->geometry().right(), Part<QSplitter>("ContentColumns")->width());
 
     m_window->resize(1200, 800);
-    QTest::qWait(10);
+    test::SettleEvents();
     EXPECT_EQ(tree->width(), 240);
     EXPECT_EQ(list->width(), 320);
     EXPECT_EQ(SavedConfig().TreePaneWidth, 240);
@@ -409,7 +410,7 @@ TEST_F(MainWindowTest, ToolbarButtonsShowWholeLabelsOrTheirIconsAlone)
     for (const int width : {1200, 900, 600, 1200}) {
         SCOPED_TRACE(width);
         m_window->resize(width, 800);
-        QTest::qWait(10);
+        test::SettleEvents();
         if (width != 900) {
             EXPECT_EQ(toolbar->LabelsShown(), width == 1200);
         }
@@ -451,7 +452,7 @@ TEST_F(MainWindowTest, ListShowsFourColumnsWithoutASideScrollBar)
     // A header click sorts, and the sort is saved.
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       {header->sectionViewportPosition(ListRowsModel::SizeColumn) + 10, 5});
-    QTest::qWait(10);
+    test::SettleEvents();
     EXPECT_EQ(SavedConfig().ListSortColumn, "SizeBytes");
     EXPECT_EQ(Vm().ListRowsView()->SortColumn(), ListRowsModel::SizeColumn);
 }
@@ -608,14 +609,14 @@ TEST_F(MainWindowTest, StatusTextOpensTheIssuesWhileThereAreAny)
     ASSERT_TRUE(ScanDone());
     auto* status = Part<QLabel>("StatusTextBlock");
     QTest::mouseClick(status, Qt::LeftButton);
-    QTest::qWait(10);
+    test::SettleEvents();
     EXPECT_TRUE(m_dialogs->ScanIssues.empty());
     EXPECT_EQ(status->cursor().shape(), Qt::ArrowCursor);
 
     core::ScanProgress report;
     report.IssueCount = 2;
     Vm().Progress()->NotifyProgress(report);
-    QTest::qWait(10);
+    test::SettleEvents();
     EXPECT_EQ(status->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(status, Qt::RightButton);
     EXPECT_EQ(m_dialogs->ScanIssues.size(), 1u);
