@@ -490,11 +490,16 @@ bool ApplicationStyler::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::ParentChange: {
-        // A widget styled on its own before it was put in a window takes the window's sheet.
+        // A widget styled on its own before it was put in a window takes the window's sheet; one
+        // taken out of its window, polished already, takes a sheet of its own.
         auto* widget = static_cast<QWidget*>(watched);
-        if (widget->parentWidget() && !m_styleSheet.isEmpty() &&
-            widget->styleSheet() == m_styleSheet)
-            widget->setStyleSheet(QString());
+        if (widget->parentWidget()) {
+            if (!m_styleSheet.isEmpty() && widget->styleSheet() == m_styleSheet)
+                widget->setStyleSheet(QString());
+        } else if (!m_restyling && widget->testAttribute(Qt::WA_WState_Polished) &&
+                   IsStyledWindow(widget) && widget->styleSheet().isEmpty()) {
+            Restyle({widget});
+        }
         break;
     }
     default:

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace harkel::ui {
 namespace {
@@ -86,8 +87,9 @@ TEST_F(ApplicationStylerTest, ApplyingAThemeRestylesOpenWindowsAtOnce)
     EXPECT_EQ(m_button->x(), 11);
 }
 
-// Every window follows a change: the window, a dialog of it, a window of its own, and a widget
-// polished on its own before it was put in the window. Each one paints again afterwards.
+// Every window follows a change: the window, a dialog of it, a window of its own, a widget
+// polished on its own before it was put in the window and one taken out of the window to be a
+// window itself. Each one paints again afterwards.
 TEST_F(ApplicationStylerTest, EveryWindowFollowsAThemeChange)
 {
     const auto toolbar = [](QWidget* parent) {
@@ -105,15 +107,22 @@ TEST_F(ApplicationStylerTest, EveryWindowFollowsAThemeChange)
     QFrame* early = toolbar(nullptr);
     early->ensurePolished();
     m_window.layout()->addWidget(early);
+    QFrame* taken = toolbar(&m_window);
+    taken->ensurePolished();
+    taken->setParent(nullptr);
+    taken->show();
+    const std::unique_ptr<QFrame> ownsTaken(taken);
 
     for (const auto& [theme, color] : {std::pair{"Dark", "#1e1e1e"}, {"Light", "#e6e6e6"}}) {
         Apply(theme, DensityPreset::Comfortable);
-        for (QWidget* frame : {static_cast<QWidget*>(m_toolbar), static_cast<QWidget*>(inDialog),
-                               static_cast<QWidget*>(inOwn), static_cast<QWidget*>(early)}) {
-            EXPECT_EQ(PixelAt(frame, {1, 1}), QColor(color))
-                << theme << " " << frame->parentWidget()->metaObject()->className();
-        }
-        for (QWidget* window : {&m_window, static_cast<QWidget*>(&dialog), &own})
+        for (const auto& [name, frame] : {std::pair{"window", m_toolbar},
+                                          {"dialog", inDialog},
+                                          {"own window", inOwn},
+                                          {"polished early", early},
+                                          {"taken out", taken}})
+            EXPECT_EQ(PixelAt(frame, {1, 1}), QColor(color)) << theme << ", " << name;
+        for (QWidget* window :
+             {&m_window, static_cast<QWidget*>(&dialog), &own, static_cast<QWidget*>(taken)})
             EXPECT_TRUE(window->updatesEnabled()) << theme;
     }
 }
