@@ -412,16 +412,15 @@ void ApplicationStyler::Restyle(const std::vector<QWidget*>& windows)
         return;
     // The windows repaint on a later turn of the event loop: restyling and repainting a big
     // window in one go would hold the loop twice as long.
+    const bool releaseQueued = !m_heldUpdates.empty();
     for (QWidget* window : windows) {
         if (window->isVisible() && window->updatesEnabled()) {
             window->setUpdatesEnabled(false);
             m_heldUpdates.emplace_back(window);
         }
     }
-    if (!m_heldUpdates.empty() && !m_releaseQueued) {
-        m_releaseQueued = true;
+    if (!releaseQueued && !m_heldUpdates.empty())
         QMetaObject::invokeMethod(this, &ApplicationStyler::ReleaseUpdates, Qt::QueuedConnection);
-    }
 
     // Qt polishes a widget under a changed sheet twice and sends it a style change each time, on
     // which views lay out their rows again: the changes are held back, and each widget gets one
@@ -452,7 +451,6 @@ void ApplicationStyler::Restyle(const std::vector<QWidget*>& windows)
 
 void ApplicationStyler::ReleaseUpdates()
 {
-    m_releaseQueued = false;
     for (const QPointer<QWidget>& window : std::exchange(m_heldUpdates, {})) {
         if (window)
             window->setUpdatesEnabled(true);

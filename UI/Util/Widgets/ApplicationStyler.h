@@ -74,9 +74,8 @@ private:
     int m_splitterWidth = 0;
 
     bool m_restyling = false;
-    QSet<QWidget*> m_styleChanged; // while restyling
-    std::vector<QPointer<QWidget>> m_heldUpdates;
-    bool m_releaseQueued = false;
+    QSet<QWidget*> m_styleChanged;                // while restyling
+    std::vector<QPointer<QWidget>> m_heldUpdates; // released by a queued call while not empty
 
     QString m_previousStyle;
     QPalette m_previousPalette;
