@@ -158,6 +158,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // without the destructors that would wait for it (the application's own waits for the pools
     // without a limit) or that a thread still probing the desktop could race.
     const QDeadlineTimer deadline(std::chrono::seconds(1));
+    // Its jobs draw with fonts and images, which must not outlive the application.
+    m_treemap->StopLayouts();
     const auto* deferred = dynamic_cast<const DeferredPlatformShell*>(m_shell.get());
     const bool probing = deferred && !deferred->IsReady();
     const bool scansEnded = m_viewModel->StopScansForExit(

@@ -111,8 +111,19 @@ void TreemapControl::InvalidateLayout(bool refine)
     KickOffLayout();
 }
 
+void TreemapControl::StopLayouts()
+{
+    m_layoutsStopped = true;
+    m_isLayoutPending = false;
+    if (m_refinementTimer)
+        m_refinementTimer->stop();
+    EndMorph();
+}
+
 void TreemapControl::KickOffLayout()
 {
+    if (m_layoutsStopped)
+        return;
     const DirectoryNodeViewModel::Ptr root = m_viewModel ? m_viewModel->CurrentRoot() : nullptr;
     if (!root) {
         // Redraw only when tiles go: an empty control's every paint asks for a layout.
@@ -179,6 +190,8 @@ void TreemapControl::KickOffLayout()
 void TreemapControl::OnLayoutComplete(TileListPtr tiles, PreparedPtr prepared, const LayoutJob& job)
 {
     m_isLayoutRunning = false;
+    if (m_layoutsStopped)
+        return; // freed here: the pool may be gone for good
     if (width() != job.Width || height() != job.Height) {
         m_isLayoutPending = true;
         ReleaseOffThread(std::move(prepared));

@@ -104,6 +104,11 @@ public:
 
     // Back to zoom 1 when zoomed in (the toolbar's reset button, Escape).
     void ResetZoom();
+
+    // For a window that is closing: no layout job and no paint preparation starts from now on
+    // (they use fonts and images, which must not outlive the application), and the result of a
+    // job still running is dropped.
+    void StopLayouts();
     // Zooms about a point of the control, as Ctrl+wheel does.
     void ZoomAt(QPointF point, double factor);
 
@@ -208,6 +213,7 @@ private:
     std::int64_t m_morphStartMs = 0;
     int m_hoverIndex = -1;
 
+    bool m_layoutsStopped = false;
     bool m_isLayoutRunning = false;
     QSizeF m_runningSize; // of the running job
     bool m_isLayoutPending = false;

@@ -36,7 +36,10 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
+#include <QThreadPool>
 #include <QTreeView>
+#include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <unistd.h>
@@ -46,6 +49,24 @@ namespace {
 
 using test::FakeDialogService;
 using test::FakePlatformShell;
+
+// Runs an action when the watched window is about to handle a close.
+class MainWindowCloseWatcher final : public QObject
+{
+public:
+    explicit MainWindowCloseWatcher(std::function<void()> action) : m_action(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            m_action();
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
 
 // A window over a temporary settings file, fake dialogs, shell and clipboard, and a small
 // folder to scan: data/big, data/a/one, data/a/deep/two, data/b/three.
@@ -959,6 +980,43 @@ TEST_F(MainWindowTest, ClosingWhileAPoolJobIsStuckEndsTheProcessWithoutWaitingFo
     };
     EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
     EXPECT_TRUE(UserConfig::Load(ConfigPath()).ListPaneVisible);
+}
+
+// A treemap layout job (it measures labels with the application's fonts) held on the pool when
+// the window closes, and another one asked for meanwhile: the held one ends within the close,
+// and nothing starts after it, not even the one asked for. A job started once the window has
+// closed would run while the application object goes.
+TEST_F(MainWindowTest, ClosingStartsNoTreemapLayoutAfterTheOneItLetsEnd)
+{
+    const auto child = [this] {
+        Open({Data()});
+        if (!ScanDone() || !TreemapShows(Vm().RootNode()))
+            std::_Exit(2);
+        auto* treemap = Part<TreemapControl>("TreemapHost");
+        auto held = std::make_shared<test::Gate>();
+        auto layouts = std::make_shared<std::atomic<int>>(0);
+        treemap->SetLayoutFunction([held, layouts](const TreemapControl::LayoutJob& job) {
+            layouts->fetch_add(1);
+            held->Pass();
+            return TreemapTileList(job.Root, {});
+        });
+        TreemapViewModel& shown = *Vm().Treemap();
+        shown.SetScanGeneration(shown.ScanGeneration() + 1);
+        held->WaitArrived();
+        shown.SetScanGeneration(shown.ScanGeneration() + 1);
+        if (!treemap->IsLayoutPending())
+            std::_Exit(2);
+
+        // The held job goes on once the close has begun.
+        MainWindowCloseWatcher opener([held] { held->Open(); });
+        m_window->installEventFilter(&opener);
+        m_window->close();
+        // Its result arrives, and anything the close left queued runs.
+        test::SettleEvents();
+        const bool idle = QThreadPool::globalInstance()->waitForDone(0);
+        std::_Exit(layouts->load() == 1 && idle && !treemap->IsLayoutRunning() ? 0 : 1);
+    };
+    EXPECT_EXIT(child(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MainWindowTest, FindPartNamesTheMissingPart)
