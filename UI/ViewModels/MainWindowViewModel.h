@@ -236,9 +236,9 @@ public:
     void SetRefreshThrottleMs(int value) { m_refreshThrottleMs = value; }
 
     // For the end of the program: asks every scan to stop and gives their runs at most the
-    // budget to end. False when a worker (or a mount enumeration) is still stuck: this object
-    // must then not be destroyed, since that joins the workers; end the process instead, after
-    // FlushSettings.
+    // budget to end; no scan starts after it, also none that was waiting to. False when a worker
+    // (or a mount enumeration) is still stuck: this object must then not be destroyed, since that
+    // joins the workers; end the process instead, after FlushSettings.
     bool StopScansForExit(std::chrono::milliseconds budget);
     // Waits until every settings change so far is written.
     void FlushSettings();
@@ -429,6 +429,7 @@ private:
     };
     std::vector<RunningScan> m_runningSessions;
     std::shared_ptr<std::stop_source> m_scanCancellation;
+    bool m_stoppedForExit = false;
     std::optional<std::int64_t> m_driveFreeBytes;
     std::optional<std::int64_t> m_driveTotalBytes;
     bool m_driveStatsFromDisk = false; // not given to OpenAsync, nor a plan's

@@ -230,6 +230,9 @@ QCoro::Task<> MainWindowViewModel::OpenAsync(std::string path,
 {
     QPointer<MainWindowViewModel> self(this);
     Stop();
+    // Closing: no scan starts any more, nor a probe thread.
+    if (m_stoppedForExit)
+        co_return;
 
     // The mounts, the volume id and the statistics each touch the file system, which can hang
     // on a dead network mount: all on a thread of their own, for a bounded time. A failure
@@ -285,7 +288,7 @@ QCoro::Task<> MainWindowViewModel::OpenAsync(std::string path,
         RunWithDeadline(std::move(probeFolder), m_platform.EnumerationDeadline, FolderProbe{});
     MountTableProbe table = co_await reading;
     FolderProbe probe = co_await probing;
-    if (!self)
+    if (!self || m_stoppedForExit)
         co_return;
 
     std::vector<std::string> exclusions = std::move(table.AutoExcluded);
@@ -299,7 +302,7 @@ QCoro::Task<> MainWindowViewModel::OpenAsync(std::string path,
             dialogs->SelectMountsAsync(std::move(offered));
         const std::optional<std::vector<std::string>> unchecked = co_await asking;
         // Cancelled: the previous scan stays stopped and shown.
-        if (!self || !unchecked)
+        if (!self || !unchecked || m_stoppedForExit)
             co_return;
         exclusions.insert(exclusions.end(), unchecked->begin(), unchecked->end());
     }
@@ -388,6 +391,7 @@ QCoro::Task<> MainWindowViewModel::OpenAsync(std::string path,
 
 bool MainWindowViewModel::StopScansForExit(std::chrono::milliseconds budget)
 {
+    m_stoppedForExit = true;
     Stop();
     // Replaced runs were stopped when they were replaced. Each worker ends after the directory
     // it is listing; one stuck in a system call does not end at all.

@@ -563,13 +563,22 @@ TEST_F(MainWindowViewModelTest, AStuckEnumerationIsAbandonedAtTheDeadline)
 }
 
 // Closing the program: a scan that ends within the budget lets the view model go as usual; a
-// worker stuck in a listing makes the close give up on it at the budget.
+// worker stuck in a listing makes the close give up on it at the budget. No scan starts after
+// it: the window's last turns may still ask for one (a plan read that ended during the close),
+// whose threads would outlive the program.
 TEST_F(MainWindowViewModelTest, StoppingForExitWaitsForTheWorkersAtMostTheBudget)
 {
     Make();
     Open();
+    const core::ScanSession* const scanned = vm->CurrentSession();
     EXPECT_TRUE(vm->StopScansForExit(std::chrono::seconds(1)));
+    auto listed = std::make_shared<std::atomic<int>>(0);
+    fs->BeforeList = [listed](const std::string&) { listed->fetch_add(1); };
+    Open();
+    EXPECT_EQ(vm->CurrentSession(), scanned);
+    EXPECT_EQ(listed->load(), 0);
 
+    Make();
     QCoro::Task<> run = OpenHeld();
     gate.WaitArrived();
     EXPECT_FALSE(vm->StopScansForExit(std::chrono::milliseconds(50)));
