@@ -5,11 +5,15 @@
 #include "UI/Theming/ApplicationResources.h"
 #include "UI/Theming/DensityPreset.h"
 #include "UI/Theming/ThemeManager.h"
+#include "UI/Util/BulkWorkThread.h"
 #include "UI/Util/UserConfig.h"
 #include "UI/Util/Widgets/ApplicationStyler.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLocale>
+#include <QThreadPool>
+#include <chrono>
 #include <utility>
 
 namespace harkel::ui {
@@ -22,6 +26,43 @@ DensityPreset ConfiguredDensity(const UserConfig& config)
     if (!config.DensityPreset)
         return DensityPreset::Comfortable;
     return ParseDensityPreset(*config.DensityPreset).value_or(DensityPreset::Comfortable);
+}
+
+// Counts the events delivered on the UI thread while it is installed on the application.
+class DeliveryCounter final : public QObject
+{
+public:
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* /*event*/) override
+    {
+        ++Count;
+        return false;
+    }
+};
+
+// Delivers the calls queued to the UI thread and waits for the pools, over and over, until the
+// pools are idle and nothing is left to deliver. False when the deadline passed first.
+bool RunQueuedWorkToItsEnd(const QDeadlineTimer& deadline)
+{
+    QThreadPool* const pools[] = {QThreadPool::globalInstance(), BulkWorkThread::Pool()};
+    DeliveryCounter delivered;
+    QCoreApplication::instance()->installEventFilter(&delivered);
+    for (;;) {
+        for (QThreadPool* pool : pools) {
+            if (!pool->waitForDone(static_cast<int>(deadline.remainingTime())))
+                return false;
+        }
+        // Idle pools: whatever their jobs posted is queued now.
+        delivered.Count = 0;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (delivered.Count == 0)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+    }
 }
 
 } // namespace
@@ -66,6 +107,15 @@ void App::OnFrameworkInitializationCompleted()
     environment.ConfigPath = m_configPath; // the settings file this App read
     m_mainWindow = std::make_unique<harkel::ui::MainWindow>(std::move(environment));
     m_mainWindow->show();
+}
+
+bool App::EndRun()
+{
+    const QDeadlineTimer deadline = m_mainWindow && m_mainWindow->ExitDeadline()
+                                        ? *m_mainWindow->ExitDeadline()
+                                        : QDeadlineTimer(std::chrono::seconds(1));
+    m_mainWindow.reset();
+    return RunQueuedWorkToItsEnd(deadline);
 }
 
 void App::ApplyConfiguredLook(const UserConfig& config)

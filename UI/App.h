@@ -54,6 +54,15 @@ public:
     // Failures of steps 3 and 4 are silent: the look stays as it was before the failed step.
     void OnFrameworkInitializationCompleted();
 
+    // Once the event loop has ended: the main window goes (its view model stops its scans and
+    // joins them), then what its last turns left behind runs to its end, before the application
+    // object may go: the calls queued to the UI thread (tasks that were waiting resume, find
+    // their window gone and end, freeing what they held) and the jobs on the pools (which may
+    // use fonts and images), also those these start in turn. Within the rest of the second the
+    // window's close gave it (a second from now when it was not closed). False when time ran
+    // out first: the process must then end without the destructors that would wait.
+    bool EndRun();
+
     // The command line after the program's path, as its bytes; the main window takes its folder
     // and test options from it. Empty unless set before start-up.
     const std::vector<std::string>& Arguments() const { return m_arguments; }

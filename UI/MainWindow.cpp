@@ -156,8 +156,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // of it, and the thread kept for big lists its last list. One stuck in a system call (a dead
     // network mount) is never joined: the settings are written, and the process ends here,
     // without the destructors that would wait for it (the application's own waits for the pools
-    // without a limit) or that a thread still probing the desktop could race.
-    const QDeadlineTimer deadline(std::chrono::seconds(1));
+    // without a limit) or that a thread still probing the desktop could race. What the window's
+    // last turns start after this has the rest of the second (App::EndRun).
+    m_exitDeadline = QDeadlineTimer(std::chrono::seconds(1));
+    const QDeadlineTimer deadline = *m_exitDeadline;
     // Its jobs draw with fonts and images, which must not outlive the application.
     m_treemap->StopLayouts();
     const auto* deferred = dynamic_cast<const DeferredPlatformShell*>(m_shell.get());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QString>
 #include <functional>
@@ -83,6 +84,9 @@ public:
     ~MainWindow() override;
 
     MainWindowViewModel* ViewModel() const { return m_viewModel; }
+    // Once closed: when what the program still has to do must have ended (a second after the
+    // close). Absent before.
+    const std::optional<QDeadlineTimer>& ExitDeadline() const { return m_exitDeadline; }
     const std::shared_ptr<IDialogService>& Dialogs() const { return m_dialogs; }
 
     // The first argument that does not begin with '-' and names an existing directory, made
@@ -189,6 +193,8 @@ private:
     // Set while the view model's selected node moves the tree's selection, so that the tree's
     // own selection change is not taken back.
     bool m_syncingTreeSelection = false;
+
+    std::optional<QDeadlineTimer> m_exitDeadline; // set by the close
 
     // The first scan, started when the window is first shown.
     bool m_firstShown = false;

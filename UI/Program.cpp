@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace harkel::ui {
@@ -73,7 +74,10 @@ int Program::Main(int argc, char** argv)
         // The other faces of the embedded font, which the first frame does not show.
         if (QWidget* window = app.MainWindow())
             AfterFirstFrame::Run(window, [] { EmbeddedFonts::Register(); });
-        return QApplication::exec();
+        const int code = QApplication::exec();
+        if (!app.EndRun())
+            std::_Exit(code); // without the application's own wait for the pools
+        return code;
     } catch (...) {
         CrashLogger::LogFatal(QStringLiteral("Program.Main"), std::current_exception());
         throw;

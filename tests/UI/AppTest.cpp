@@ -1,16 +1,21 @@
 #include "UI/App.h"
 
+#include "Core/Platform/AsyncResult.h"
 #include "Core/Platform/ByteFormatter.h"
 #include "Support/Qt/QtPrinting.h"
+#include "Support/ScanTestHelpers.h"
 #include "Support/TempDir.h"
 #include "UI/MainWindow.h"
 #include "UI/Theming/ApplicationResources.h"
 #include "UI/Theming/ThemeManager.h"
+#include "UI/Util/AwaitCore.h"
+#include "UI/Util/PoolJob.h"
 #include "UI/Util/UserConfig.h"
 #include "UI/Util/Widgets/ApplicationStyler.h"
 
 #include <QApplication>
 #include <QLocale>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace harkel::ui {
@@ -159,6 +164,52 @@ TEST_F(AppTest, StartUpShowsTheMainWindowInTheConfiguredLook)
     // The App's end puts the application's own look back, and the earlier App is current again.
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), before);
     EXPECT_EQ(App::Current(), &m_app);
+}
+
+// Waits twice for a pool job, the first one held at the gate; sets `ended` when its frame goes.
+QCoro::Task<> AppTestWaitForJobs(std::shared_ptr<test::Gate> gate, std::shared_ptr<bool> ended)
+{
+    struct Flag
+    {
+        std::shared_ptr<bool> Ended;
+        ~Flag() { *Ended = true; }
+    } flag{std::move(ended)};
+    for (int job = 0; job < 2; ++job) {
+        core::AsyncResultSource<void> source;
+        core::AsyncResult<void> done = source.Result();
+        PoolJob::Start([source, gate = job == 0 ? gate : nullptr]() mutable {
+            if (gate)
+                gate->Pass();
+            source.SetValue();
+        });
+        co_await AwaitCore(std::move(done));
+    }
+}
+
+// Once the event loop has ended, a task still waiting would never resume, and what its frame
+// holds would never be freed: the end of the run delivers its resumption, waits for the job it
+// then starts and delivers that one too, with the main window gone. A job stuck past the budget
+// makes it give up.
+TEST_F(AppTest, EndRunLetsWaitingTasksAndTheirJobsEnd)
+{
+    m_app.Initialize();
+    m_app.OnFrameworkInitializationCompleted();
+    auto gate = std::make_shared<test::Gate>();
+    auto ended = std::make_shared<bool>(false);
+    AppTestWaitForJobs(gate, ended);
+    gate->WaitArrived();
+    EXPECT_FALSE(*ended);
+    gate->Open();
+    EXPECT_TRUE(m_app.EndRun());
+    EXPECT_TRUE(*ended);
+    EXPECT_EQ(m_app.MainWindow(), nullptr);
+
+    test::Gate stuck;
+    PoolJob::Start([&stuck] { stuck.Pass(); });
+    stuck.WaitArrived();
+    EXPECT_FALSE(m_app.EndRun());
+    stuck.Open();
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 TEST_F(AppTest, ByteCountsTakeTheLocalesNumberSymbols)
