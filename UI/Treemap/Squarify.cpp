@@ -16,9 +16,12 @@ using core::FileEntry;
 using core::FileView;
 
 // One item of a directory to be laid out. The directory it belongs to is passed alongside.
+// Sizes are summed as doubles for the areas (bytes past the largest value keep their share);
+// the bytes shown stop at the largest value.
 struct Squarify::Input
 {
     std::int64_t SizeBytes = 0;
+    double Weight = 0;                // the bytes the area stands for
     core::Ticks LastModified = 0;     // files
     DirectoryNode* Node = nullptr;    // subdirectories
     std::string Name;                 // a file's name bytes (a subdirectory's is its node's)
@@ -30,6 +33,7 @@ struct Squarify::Input
     {
         Input item;
         item.SizeBytes = file.SizeBytes;
+        item.Weight = static_cast<double>(file.SizeBytes);
         item.LastModified = file.LastModified;
         item.Name = file.Name;
         return item;
@@ -38,14 +42,16 @@ struct Squarify::Input
     {
         Input item;
         item.SizeBytes = bytes;
+        item.Weight = static_cast<double>(bytes);
         item.Node = node;
         item.IsDirectory = true;
         return item;
     }
-    static Input Aggregate(std::int64_t bytes, std::int32_t count)
+    static Input Aggregate(std::int64_t bytes, double weight, std::int32_t count)
     {
         Input item;
         item.SizeBytes = bytes;
+        item.Weight = weight;
         item.AggregatedCount = count;
         return item;
     }
@@ -53,6 +59,7 @@ struct Squarify::Input
     {
         Input item;
         item.SizeBytes = bytes;
+        item.Weight = static_cast<double>(bytes);
         item.IsFreeSpace = true;
         return item;
     }
@@ -74,6 +81,7 @@ struct Squarify::Collected
 {
     std::vector<Input> kept;
     std::int64_t leftOutBytes = 0;
+    double leftOutWeight = 0;
     std::int32_t leftOutCount = 0;
 };
 
@@ -102,14 +110,24 @@ bool SliversTooThin(std::size_t count, const QRectF& rect, double m)
     return rect.width() < m || rect.height() / n < m;
 }
 
+// a + b, stopping at the largest (or smallest) value instead of wrapping.
+std::int64_t AddBytes(std::int64_t a, std::int64_t b)
+{
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                     : std::numeric_limits<std::int64_t>::min();
+    return sum;
+}
+
 struct FileSums
 {
-    std::int64_t bytes = 0;
+    double bytes = 0;
     std::size_t count = 0;
 
     void Add(const FileView& file)
     {
-        bytes += file.SizeBytes;
+        bytes += static_cast<double>(file.SizeBytes);
         ++count;
     }
     bool operator==(const FileSums&) const = default;
@@ -199,7 +217,8 @@ void Squarify::LayoutChildren(DirectoryNode& node, std::int32_t depth,
     // The left-out items share one aggregate item, so every tile keeps the area of its bytes.
     std::optional<Input> aggregate;
     if (collected.leftOutCount > 0)
-        aggregate = Input::Aggregate(collected.leftOutBytes, collected.leftOutCount);
+        aggregate = Input::Aggregate(collected.leftOutBytes, collected.leftOutWeight,
+                                     collected.leftOutCount);
 
     // Lay out; while some tile comes out thinner than m, fold those items into the aggregate
     // and lay the rest out again on the same rectangle. Free space that thin is dropped; so is
@@ -237,6 +256,7 @@ void Squarify::LayoutChildren(DirectoryNode& node, std::int32_t depth,
         const std::int64_t foldUpTo = hasAggregate || !aggregateDropped ? largestThin : -1;
 
         std::int64_t foldedBytes = 0;
+        double foldedWeight = 0;
         std::int32_t foldedCount = 0;
         bool aggregateThin = false;
         std::size_t staying = 0;
@@ -247,7 +267,8 @@ void Squarify::LayoutChildren(DirectoryNode& node, std::int32_t depth,
                 continue;
             }
             if (!kept[i].IsFreeSpace && kept[i].SizeBytes <= foldUpTo) {
-                foldedBytes += kept[i].SizeBytes;
+                foldedBytes = AddBytes(foldedBytes, kept[i].SizeBytes);
+                foldedWeight += kept[i].Weight;
                 ++foldedCount;
                 continue;
             }
@@ -260,8 +281,9 @@ void Squarify::LayoutChildren(DirectoryNode& node, std::int32_t depth,
         kept.resize(staying);
         if (foldedCount > 0 && (aggregate || !aggregateDropped)) {
             if (!aggregate)
-                aggregate = Input::Aggregate(0, 0);
-            aggregate->SizeBytes += foldedBytes;
+                aggregate = Input::Aggregate(0, 0, 0);
+            aggregate->SizeBytes = AddBytes(aggregate->SizeBytes, foldedBytes);
+            aggregate->Weight += foldedWeight;
             aggregate->AggregatedCount += foldedCount;
         } else if (aggregate && aggregateThin) {
             // Too thin to draw even as one tile: its bytes go unshown.
@@ -289,23 +311,23 @@ Squarify::Collected Squarify::CollectChildren(const DirectoryNode& node, std::in
     const std::vector<DirectoryNode*> subdirectories = node.Subdirectories();
     std::vector<std::int64_t> subdirectoryBytes;
     subdirectoryBytes.reserve(subdirectories.size());
-    std::int64_t directoryTotal = 0;
+    double directoryTotal = 0;
     for (const DirectoryNode* child : subdirectories) {
         subdirectoryBytes.push_back(child->TotalBytes());
-        directoryTotal += subdirectoryBytes.back();
+        directoryTotal += static_cast<double>(subdirectoryBytes.back());
     }
 
     FileSums first;
     node.VisitFiles([&](const FileView& file) { first.Add(file); });
 
     const double minArea = m * m;
-    std::int64_t total = 0;
+    double total = 0;
     double areaPerByte = 0;
     // False when every item would be dropped: all of 0 bytes, laid out as equal slices too thin
     // to keep.
     auto prepare = [&](const FileSums& files) {
-        total = freeBytes + directoryTotal + files.bytes;
-        areaPerByte = total == 0 ? 0 : rect.width() * rect.height() / static_cast<double>(total);
+        total = static_cast<double>(freeBytes) + directoryTotal + files.bytes;
+        areaPerByte = total == 0 ? 0 : rect.width() * rect.height() / total;
         const std::size_t count = subdirectories.size() + files.count;
         return !(total == 0 && freeBytes == 0 && count > 0 && SliversTooThin(count, rect, m));
     };
@@ -316,7 +338,8 @@ Squarify::Collected Squarify::CollectChildren(const DirectoryNode& node, std::in
         if (keeps(file.SizeBytes)) {
             collected.kept.push_back(Input::File(file));
         } else {
-            collected.leftOutBytes += file.SizeBytes;
+            collected.leftOutBytes = AddBytes(collected.leftOutBytes, file.SizeBytes);
+            collected.leftOutWeight += static_cast<double>(file.SizeBytes);
             ++collected.leftOutCount;
         }
     };
@@ -344,7 +367,8 @@ Squarify::Collected Squarify::CollectChildren(const DirectoryNode& node, std::in
         if (keeps(subdirectoryBytes[i])) {
             collected.kept.push_back(Input::Directory(subdirectories[i], subdirectoryBytes[i]));
         } else {
-            collected.leftOutBytes += subdirectoryBytes[i];
+            collected.leftOutBytes = AddBytes(collected.leftOutBytes, subdirectoryBytes[i]);
+            collected.leftOutWeight += static_cast<double>(subdirectoryBytes[i]);
             ++collected.leftOutCount;
         }
     }
@@ -358,9 +382,9 @@ Squarify::Collected Squarify::CollectChildren(const DirectoryNode& node, std::in
 void Squarify::InsertBySize(std::vector<Input>& items, Input&& aggregate)
 {
     const auto end = !items.empty() && items.back().IsFreeSpace ? items.end() - 1 : items.end();
-    const auto at = std::upper_bound(
-        items.begin(), end, aggregate.SizeBytes,
-        [](std::int64_t size, const Input& item) { return size > item.SizeBytes; });
+    const auto at =
+        std::upper_bound(items.begin(), end, aggregate.Weight,
+                         [](double weight, const Input& item) { return weight > item.Weight; });
     items.insert(at, std::move(aggregate));
 }
 
@@ -373,22 +397,22 @@ bool Squarify::IsKept(std::int64_t size, double areaPerByte, double minArea)
 void Squarify::SquarifyRows(const std::vector<Input>& items, const QRectF& rect,
                             std::vector<QRectF>& rects)
 {
-    std::int64_t sum = 0;
+    double sum = 0;
     for (const Input& item : items)
-        sum += item.SizeBytes;
+        sum += item.Weight;
     if (sum == 0) {
         EmitEqualSlivers(items.size(), rect, rects);
         return;
     }
     // Fixed for the whole call, not recomputed as the free rectangle shrinks.
-    const double areaPerByte = rect.width() * rect.height() / static_cast<double>(sum);
+    const double areaPerByte = rect.width() * rect.height() / sum;
 
     QRectF free = rect;
     std::size_t rowBegin = 0;
     std::size_t next = 0; // the row is items[rowBegin, next)
-    std::int64_t rowBytes = 0;
-    std::int64_t rowSmallest = 0;
-    std::int64_t rowLargest = 0;
+    double rowBytes = 0;
+    double rowSmallest = 0;
+    double rowLargest = 0;
     double rowWorst = Infinity;
     for (;;) {
         if (next == items.size()) {
@@ -396,12 +420,12 @@ void Squarify::SquarifyRows(const std::vector<Input>& items, const QRectF& rect,
                 EmitRow(items, rowBegin, next, rowBytes, areaPerByte, free, rects);
             return;
         }
-        const std::int64_t size = items[next].SizeBytes;
-        const std::int64_t candidateBytes = rowBytes + size;
+        const double size = items[next].Weight;
+        const double candidateBytes = rowBytes + size;
         const double shortSide = std::min(free.width(), free.height());
         const bool rowEmpty = next == rowBegin;
-        const std::int64_t smallest = rowEmpty ? size : std::min(rowSmallest, size);
-        const std::int64_t largest = rowEmpty ? size : std::max(rowLargest, size);
+        const double smallest = rowEmpty ? size : std::min(rowSmallest, size);
+        const double largest = rowEmpty ? size : std::max(rowLargest, size);
         const double candidateWorst =
             WorstAspect(smallest, largest, candidateBytes, areaPerByte, shortSide);
         if (rowEmpty || candidateWorst <= rowWorst) {
@@ -422,15 +446,15 @@ void Squarify::SquarifyRows(const std::vector<Input>& items, const QRectF& rect,
 // The row's worst aspect ratio. Every item's aspect falls as its length nears the row's
 // thickness, and the length grows with the size, so the worst is the smallest or the largest
 // item's: only those two are looked at.
-double Squarify::WorstAspect(std::int64_t smallest, std::int64_t largest, std::int64_t rowBytes,
-                             double areaPerByte, double shortSide)
+double Squarify::WorstAspect(double smallest, double largest, double rowBytes, double areaPerByte,
+                             double shortSide)
 {
     if (rowBytes == 0)
         return Infinity;
-    const double thickness = static_cast<double>(rowBytes) * areaPerByte / shortSide;
+    const double thickness = rowBytes * areaPerByte / shortSide;
     double worst = 0;
-    for (const std::int64_t size : {smallest, largest}) {
-        const double length = static_cast<double>(size) * areaPerByte / thickness;
+    for (const double size : {smallest, largest}) {
+        const double length = size * areaPerByte / thickness;
         if (length <= 0 || thickness <= 0)
             return Infinity;
         worst = std::max(worst, std::max(thickness / length, length / thickness));
@@ -441,7 +465,7 @@ double Squarify::WorstAspect(std::int64_t smallest, std::int64_t largest, std::i
 // A column at the left edge when the free rectangle is at least as wide as high, else a band
 // along the top. Gives the free rectangle that remains.
 QRectF Squarify::EmitRow(const std::vector<Input>& items, std::size_t begin, std::size_t end,
-                         std::int64_t rowBytes, double areaPerByte, const QRectF& free,
+                         double rowBytes, double areaPerByte, const QRectF& free,
                          std::vector<QRectF>& rects)
 {
     const double x = free.x();
@@ -450,12 +474,10 @@ QRectF Squarify::EmitRow(const std::vector<Input>& items, std::size_t begin, std
     const double h = free.height();
     const bool vertical = w >= h;
     const double shortSide = vertical ? h : w;
-    const double thickness =
-        shortSide == 0 ? 0 : static_cast<double>(rowBytes) * areaPerByte / shortSide;
+    const double thickness = shortSide == 0 ? 0 : rowBytes * areaPerByte / shortSide;
     double offset = 0;
     for (std::size_t i = begin; i < end; ++i) {
-        const double length =
-            thickness == 0 ? 0 : static_cast<double>(items[i].SizeBytes) * areaPerByte / thickness;
+        const double length = thickness == 0 ? 0 : items[i].Weight * areaPerByte / thickness;
         if (vertical)
             rects.emplace_back(x, y + offset, thickness, length);
         else

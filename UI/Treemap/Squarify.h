@@ -59,10 +59,10 @@ private:
     static bool IsKept(std::int64_t size, double areaPerByte, double minArea);
     static void SquarifyRows(const std::vector<Input>& items, const QRectF& rect,
                              std::vector<QRectF>& rects);
-    static double WorstAspect(std::int64_t smallest, std::int64_t largest, std::int64_t rowBytes,
-                              double areaPerByte, double shortSide);
+    static double WorstAspect(double smallest, double largest, double rowBytes, double areaPerByte,
+                              double shortSide);
     static QRectF EmitRow(const std::vector<Input>& items, std::size_t begin, std::size_t end,
-                          std::int64_t rowBytes, double areaPerByte, const QRectF& free,
+                          double rowBytes, double areaPerByte, const QRectF& free,
                           std::vector<QRectF>& rects);
     static void EmitEqualSlivers(std::size_t count, const QRectF& rect, std::vector<QRectF>& rects);
     static TreemapTile MakeTile(Input&& item, std::int32_t depth, const QRectF& rect,

@@ -640,6 +640,87 @@ TEST(SquarifyTest, LeftOutAndTooThinItemsShareOneAggregationTileBesideTheRest)
     }
 }
 
+// Sizes at the largest value: no sum the layout makes wraps, each tile keeps its share of the
+// area, and a tile's bytes stop at the largest value.
+TEST(SquarifyTest, SizesAtTheLargestValueKeepTheirShares)
+{
+    constexpr std::int64_t Max = std::numeric_limits<std::int64_t>::max();
+    struct Expected
+    {
+        TileKind kind;
+        std::int64_t bytes;
+        std::int32_t count;
+        double share; // of the rectangle's area
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::int64_t> folders; // one file each, in a folder of its own
+        std::vector<std::int64_t> files;
+        std::int64_t freeBytes;
+        std::vector<Expected> expected; // the root's own tiles
+    };
+    constexpr auto D = TileKind::Directory;
+    constexpr auto F = TileKind::File;
+    constexpr auto A = TileKind::Aggregation;
+    constexpr auto S = TileKind::FreeSpace;
+    const std::vector<std::int64_t> halves(3, Max / 2);
+    const std::vector<std::int64_t> fiftieths(100, Max / 50);
+    const Case cases[] = {
+        {"a folder at the largest value beside a small one",
+         {Max, 1 << 20},
+         {},
+         0,
+         {{D, Max, 0, 1}}},
+        {"... with as much free space",
+         {Max, 1 << 20},
+         {},
+         Max,
+         {{D, Max, 0, 0.5}, {S, Max, 0, 0.5}}},
+        {"... with a little free space", {Max, 1 << 20}, {}, 1 << 20, {{D, Max, 0, 1}}},
+        {"files that add up past it",
+         {},
+         halves,
+         0,
+         {{F, Max / 2, 0, 1.0 / 3}, {F, Max / 2, 0, 1.0 / 3}, {F, Max / 2, 0, 1.0 / 3}}},
+        {"... with free space",
+         {},
+         halves,
+         Max / 2,
+         {{F, Max / 2, 0, 0.25},
+          {F, Max / 2, 0, 0.25},
+          {F, Max / 2, 0, 0.25},
+          {S, Max / 2, 0, 0.25}}},
+        {"small files that add up past it", {}, fiftieths, 0, {{A, Max, 100, 1}}},
+        {"... with free space", {}, fiftieths, Max, {{A, Max, 100, 2.0 / 3}, {S, Max, 0, 1.0 / 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = MakeScanRoot();
+        for (std::size_t i = 0; i < c.folders.size(); ++i)
+            AddFile(AddDir(*root, "d" + std::to_string(i)), "f", c.folders[i]);
+        for (std::size_t i = 0; i < c.files.size(); ++i)
+            AddFile(*root, "f" + std::to_string(i), c.files[i]);
+
+        const TreemapTileList tiles = Lay(root, QRectF(0, 0, 100, 100), c.freeBytes);
+        std::vector<const TreemapTile*> own;
+        for (const TreemapTile& tile : tiles) {
+            EXPECT_GE(tile.SizeBytes, 0);
+            if (tile.Depth == 0)
+                own.push_back(&tile);
+        }
+        ASSERT_EQ(own.size(), c.expected.size());
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(own[i]->Kind, c.expected[i].kind);
+            EXPECT_EQ(own[i]->SizeBytes, c.expected[i].bytes);
+            EXPECT_EQ(own[i]->AggregatedItemCount, c.expected[i].count);
+            EXPECT_NEAR(own[i]->Bounds.width() * own[i]->Bounds.height() / (100.0 * 100),
+                        c.expected[i].share, 1e-9);
+        }
+    }
+}
+
 TEST(SquarifyTest, AreaThresholdAndMinimumSide)
 {
     struct Case
