@@ -13,6 +13,7 @@
 #include "UI/Util/Widgets/DataGridSelectionBridge.h"
 #include "UI/Util/Widgets/QtDialogService.h"
 #include "UI/Util/Widgets/QtFolderPicker.h"
+#include "UI/Util/Widgets/SelectedRowAnchor.h"
 #include "UI/Util/Widgets/TreeViewScrollLock.h"
 #include "UI/ViewModels/FileOpsService.h"
 #include "UI/ViewModels/ListRowViewModel.h"
@@ -223,6 +224,7 @@ void MainWindow::Wire()
 
     auto* list = FindPart<QTableView>(this, "DataGrid", QStringLiteral("ListPane"));
     DataGridSelectionBridge::Attach(list, m_viewModel);
+    SelectedRowAnchor::Attach(list);
     list->viewport()->installEventFilter(this);
     // A double click or Enter on a row goes into its folder, or opens its file.
     connect(list, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {

@@ -14,10 +14,13 @@
 #include "UI/Controls/TreemapControl.h"
 #include "UI/DirectoryTreeModel.h"
 #include "UI/MainWindowItemMenu.h"
+#include "UI/Theming/ApplicationResources.h"
+#include "UI/Theming/ThemeManager.h"
 #include "UI/Toolbar.h"
 #include "UI/ToolbarButton.h"
 #include "UI/Util/PoolJob.h"
 #include "UI/Util/UserConfig.h"
+#include "UI/Util/Widgets/ApplicationStyler.h"
 #include "UI/ViewModels/ListRowViewModel.h"
 #include "UI/ViewModels/ListRowsModel.h"
 #include "UI/ViewModels/MainWindowViewModel.h"
@@ -549,6 +552,53 @@ TEST_F(MainWindowTest, RightPressesSelectWhatTheMenuActsOn)
     emit tree->customContextMenuRequested({5, tree->viewport()->height() - 5});
     EXPECT_EQ(Vm().SelectedNode(), selected);
     EXPECT_FALSE(menu->isVisible());
+}
+
+// A density change gives the list's rows other heights: the selected row keeps its place in
+// the viewport, as far as whole rows allow, instead of leaving it.
+TEST_F(MainWindowTest, ADensityChangeKeepsTheListsSelectedRowInPlace)
+{
+    ApplicationResources resources;
+    ThemeManager themes(resources, QString::fromStdString(m_dir.PathString() + "/themes"));
+    ApplicationStyler styler(*qApp, resources);
+    const auto apply = [&](DensityPreset density) {
+        themes.SetDensity(density);
+        QString error;
+        ASSERT_TRUE(themes.TryApplyTheme(QStringLiteral("Dark"), error)) << error.toStdString();
+        test::SettleEvents();
+    };
+    apply(DensityPreset::Comfortable);
+    for (int i = 0; i < 200; ++i)
+        m_dir.WriteFile("rows/f" + std::to_string(1000 + i), std::string(100 + i, 'x'));
+    WriteConfig(UserConfig{}.WithListPaneVisible(true));
+    Open({m_dir.PathString() + "/rows"});
+    ASSERT_TRUE(ScanDone());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Vm().ListRowsView()->IsLoading(); }));
+    test::SettleEvents();
+    auto* list = Part<QTableView>("ListPane");
+    const int viewportHeight = list->viewport()->height();
+
+    // Near the bottom of the visible rows, with rows above the view to scroll back to.
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+    const int row = list->rowAt(viewportHeight - 1) - 1;
+    ASSERT_GT(row, 0);
+    list->selectRow(row);
+    test::SettleEvents();
+    const QModelIndex selected = list->model()->index(row, 0);
+    const int top = list->visualRect(selected).top();
+    const int comfortable = list->visualRect(selected).height();
+    ASSERT_LE(top + comfortable, viewportHeight);
+
+    for (const DensityPreset density : {DensityPreset::Spacious, DensityPreset::Compact}) {
+        SCOPED_TRACE(static_cast<int>(density));
+        apply(density);
+        const QRect now = list->visualRect(selected);
+        ASSERT_NE(now.height(), comfortable);
+        EXPECT_GE(now.top(), 0);
+        EXPECT_LE(now.bottom(), viewportHeight - 1);
+        EXPECT_LT(std::abs(now.top() - top), now.height());
+    }
+    EXPECT_EQ(Vm().SelectedItem(), Vm().ListRowsView()->RowAt(row));
 }
 
 // The list is one stop of the Tab chain: Tab leaves it, and moves neither its row nor the tree.

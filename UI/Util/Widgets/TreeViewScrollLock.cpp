@@ -1,84 +1,20 @@
 #include "UI/Util/Widgets/TreeViewScrollLock.h"
 
+#include "UI/Util/Widgets/SelectedRowAnchor.h"
 #include "UI/Util/Widgets/SelectionModelFollower.h"
 
-#include <QEvent>
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
-#include <optional>
 
 namespace harkel::ui::TreeViewScrollLock {
 namespace {
 
 // A row whose height the view cannot tell.
 constexpr int DefaultRowHeight = 24;
-
-// Keeps the selected row where it was through a restyle (a density or font change), which lays
-// the rows out at other heights while the view keeps its offset in pixels: the row's place in
-// the viewport is noted before the view takes the change, and the view scrolled back to it once
-// it has laid itself out again.
-class RestyleAnchor final : public QObject
-{
-public:
-    explicit RestyleAnchor(QTreeView* tree) : QObject(tree), m_tree(tree)
-    {
-        tree->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        if (watched == m_tree && !m_pending &&
-            (type == QEvent::StyleChange || type == QEvent::FontChange)) {
-            // Before the view handles the event: the rows still have their old heights.
-            if (const std::optional<int> top = SelectedTop()) {
-                m_pending = true;
-                m_top = *top;
-                QTimer::singleShot(0, this, [this] { Restore(); });
-            }
-        }
-        return false;
-    }
-
-private:
-    QModelIndex Selected() const
-    {
-        const QModelIndexList selected = m_tree->selectionModel()
-                                             ? m_tree->selectionModel()->selectedIndexes()
-                                             : QModelIndexList();
-        return selected.isEmpty() ? QModelIndex() : selected.first();
-    }
-
-    // The selected row's top in the viewport, when the row shows there.
-    std::optional<int> SelectedTop() const
-    {
-        const QRect item = m_tree->visualRect(Selected());
-        if (!item.isValid() || item.bottom() < 0 || item.top() >= m_tree->viewport()->height())
-            return std::nullopt;
-        return item.top();
-    }
-
-    void Restore()
-    {
-        m_pending = false;
-        const QRect item = m_tree->visualRect(Selected()); // lays the view out first
-        if (!item.isValid())
-            return;
-        const int height = item.height() > 0 ? item.height() : DefaultRowHeight;
-        const int top = std::clamp(m_top, 0, std::max(0, m_tree->viewport()->height() - height));
-        QScrollBar* vertical = m_tree->verticalScrollBar();
-        vertical->setValue(vertical->value() + item.top() - top);
-    }
-
-    QTreeView* m_tree;
-    bool m_pending = false;
-    int m_top = 0;
-};
 
 } // namespace
 
@@ -97,7 +33,7 @@ void Attach(QTreeView* tree)
         "TreeViewScrollLock");
     tree->setAutoScroll(false); // no scrollTo on every change of the current item
     tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    new RestyleAnchor(tree);
+    SelectedRowAnchor::Attach(tree);
 }
 
 void ScrollSelectionIntoView(QTreeView* tree)
