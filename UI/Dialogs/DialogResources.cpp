@@ -3,6 +3,7 @@
 #include "UI/Theming/ApplicationResources.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -16,6 +17,11 @@ QFont MonoFont()
 {
     return ApplicationResources::Instance().Font(QStringLiteral("FontMono"),
                                                  QStringLiteral("FontSizeMedium"));
+}
+
+QString ShortenedPath(const QString& path, const QFont& font, int room)
+{
+    return QFontMetrics(font).elidedText(path, Qt::ElideMiddle, room);
 }
 
 QMargins ItemPadding()

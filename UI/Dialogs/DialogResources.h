@@ -20,6 +20,10 @@ namespace DialogResources {
 // missing).
 QFont MonoFont();
 
+// A path as a row shows it in `room` pixels of `font`: whole, or shortened in the middle, so
+// that its end (what tells two mounts apart) still shows.
+QString ShortenedPath(const QString& path, const QFont& font, int room);
+
 // The padding of a list row: "DensityPadding" in whole pixels.
 QMargins ItemPadding();
 

@@ -168,8 +168,8 @@ private:
     // The path as the row shows it, shortened in the middle when it does not fit.
     static QString ShownPath(const DiskOptionViewModel& row, const QStyleOptionViewItem& option)
     {
-        return QFontMetrics(DialogResources::MonoFont())
-            .elidedText(row.Path(), Qt::ElideMiddle, PathRoom(row, option));
+        return DialogResources::ShortenedPath(row.Path(), DialogResources::MonoFont(),
+                                              PathRoom(row, option));
     }
 
     const Model& m_model;

@@ -1,16 +1,20 @@
 #include "UI/Dialogs/SelectMountsDialog.h"
 
+#include "UI/Dialogs/DialogResources.h"
 #include "UI/Dialogs/WrappingLabel.h"
 #include "UI/Util/Widgets/Binding.h"
 #include "UI/Util/Widgets/StyleClass.h"
 #include "UI/ViewModels/MountSelectionRowViewModel.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace harkel::ui {
 namespace {
@@ -27,6 +31,70 @@ QLabel* RowText(QWidget* parent, const QString& text)
     label->setAccessibleName(text);
     return label;
 }
+
+// A mount's check box: its path, shortened in the middle when the row is too narrow for it, so
+// that the row's facts keep their room. Its accessible name is the text it shows; a shortened
+// path shows whole in its tooltip and accessible description.
+class PathCheckBox final : public QCheckBox
+{
+public:
+    PathCheckBox(const QString& path, QWidget* parent) : QCheckBox(path, parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+        Shorten();
+    }
+
+    // The box and an ellipsis.
+    QSize minimumSizeHint() const override
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text = QString(QChar(0x2026));
+        return style()->sizeFromContents(QStyle::CT_CheckBox, &option,
+                                         fontMetrics().size(Qt::TextShowMnemonic, option.text),
+                                         this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text = m_shown;
+        painter.drawControl(QStyle::CE_CheckBox, option);
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QCheckBox::resizeEvent(event);
+        Shorten();
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        QCheckBox::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            Shorten();
+    }
+
+private:
+    void Shorten()
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int room =
+            style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this).width();
+        m_shown = DialogResources::ShortenedPath(text(), font(), room);
+        const QString whole = m_shown == text() ? QString() : text();
+        setAccessibleName(m_shown);
+        setAccessibleDescription(whole);
+        setToolTip(whole);
+        update();
+    }
+
+    QString m_shown;
+};
 
 } // namespace
 
@@ -99,8 +167,7 @@ void SelectMountsDialog::Configure(const std::vector<core::MountInfo>& mounts)
         m_rows.push_back(row);
 
         // The check box carries the path, so clicking the path toggles it too.
-        auto* check = new QCheckBox(row->Path(), m_rowsItems);
-        check->setAccessibleName(row->Path());
+        auto* check = new PathCheckBox(row->Path(), m_rowsItems);
         StyleClass::Add(check, StyleClass::Mono);
         Binding::OneWay(row, {MountSelectionRowViewModel::IsCheckedProperty}, check,
                         [row, check] { check->setChecked(row->IsChecked()); });

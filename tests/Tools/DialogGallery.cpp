@@ -72,6 +72,11 @@ QCoro::Task<> Show(IDialogService& dialogs, const QString& which, ThemeManager& 
             Mount("/srv/data/usb", "vfat", 58, 12, core::MediaKind::Unknown),
             Mount("/srv/data/nas", "nfs4", 3725, 1100, core::MediaKind::Unknown, true),
             Mount("/srv/data/archive", "ext4", 931, 20, core::MediaKind::Hdd),
+            // Told apart only by their ends.
+            Mount("/srv/data/projects/customer-archive-2019/raw-footage/camera-a/card-01", "exfat",
+                  238, 5, core::MediaKind::Unknown),
+            Mount("/srv/data/projects/customer-archive-2019/raw-footage/camera-a/card-02", "exfat",
+                  238, 71, core::MediaKind::Unknown),
         }));
     } else if (which == QLatin1String("properties")) {
         test::SampleItem item;

@@ -1,10 +1,13 @@
 #include "UI/Dialogs/SelectMountsDialog.h"
 
+#include "Support/Qt/PendingEvents.h"
 #include "UI/Dialogs/DialogTestSupport.h"
 #include "UI/ViewModels/MountSelectionRowViewModel.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <functional>
 
 namespace harkel::ui {
@@ -110,6 +113,54 @@ TEST(SelectMountsDialogTest, StartScanAnswersTheUncheckedMountsAndCancelNothing)
         EXPECT_FALSE(dialog.isVisible()) << c.what;
         EXPECT_EQ(dialog.Result(), c.unchecked) << c.what;
     }
+}
+
+// A mount path too long for the dialog is shortened in the middle, so its end still shows and
+// the facts keep their column; the whole path is the tooltip and the accessible description,
+// and the shortened text, as shown, the accessible name. A path shown whole has neither.
+TEST(SelectMountsDialogTest, ALongPathIsShortenedInTheMiddleBesideItsFacts)
+{
+    const QString deep = QStringLiteral("/media/ana/") + QString(120, QLatin1Char('x')) +
+                         "/Backup of the old laptop";
+    SelectMountsDialog dialog;
+    dialog.Configure({test::SampleMount("/data/usb"), test::SampleMount(deep.toStdString())});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    test::SettleEvents();
+    const QWidget* viewport = dialog.findChild<QScrollArea*>()->viewport();
+    const auto inView = [&](const QWidget* widget) {
+        const QRect shown(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        return viewport->rect().contains(shown);
+    };
+    const auto accessible = [](QWidget* widget, QAccessible::Text text) {
+        return QAccessible::queryAccessibleInterface(widget)->text(text);
+    };
+
+    QCheckBox* shortened = Check(dialog, deep);
+    ASSERT_NE(shortened, nullptr);
+    EXPECT_TRUE(inView(shortened));
+    const QString shown = accessible(shortened, QAccessible::Name);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/media/ana/xx"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("/Backup of the old laptop"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(accessible(shortened, QAccessible::Description), deep);
+    EXPECT_EQ(shortened->toolTip(), deep);
+
+    QCheckBox* whole = Check(dialog, QStringLiteral("/data/usb"));
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(accessible(whole, QAccessible::Name), QStringLiteral("/data/usb"));
+    EXPECT_EQ(accessible(whole, QAccessible::Description), QString());
+    EXPECT_EQ(whole->toolTip(), QString());
+
+    // The facts of both rows show whole.
+    int facts = 0;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->text() == dialog.Rows()[0]->MetaLabel()) {
+            EXPECT_TRUE(inView(label));
+            ++facts;
+        }
+    }
+    EXPECT_EQ(facts, 2);
 }
 
 // The check boxes and the rows move together: Select all / none reach the boxes, a click
