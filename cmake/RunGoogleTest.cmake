@@ -1,7 +1,7 @@
 # Runs a GoogleTest program over its whole suite, in shuffled order, and fails unless the program
-# exits with 0 and its XML report shows every test it lists as run (passed or skipped). So a crash,
-# an abort or an early exit fails the run even where the exit status says otherwise (under Wine, a
-# crashed program can end with 0).
+# exits with 0 and writes its XML report, which shows every test it lists as run (passed or
+# skipped). So a crash, an abort or an early exit fails the run even where the exit status says
+# otherwise (under Wine, a crashed program can end with 0), also a crash after the last test.
 #   cmake -DPROGRAM=<file> [-DEMULATOR=<command>] -DREPORT=<file.xml> [-DTIMEOUT=<seconds>]
 #         -P RunGoogleTest.cmake
 # Runs in the current directory; REPORT is relative to it (or absolute on the build machine). A
@@ -59,7 +59,8 @@ string(REPLACE ";" "," output "${output}")
 string(REGEX MATCHALL "\\[ +(OK|FAILED|SKIPPED) +\\] [^\n]*\\([0-9]+ ms\\)" ended "${output}")
 list(TRANSFORM ended REPLACE "^\\[ +(OK|FAILED|SKIPPED) +\\] ([^ ,]+).*" "\\2")
 
-# Every test the report shows as run, or with no report every test that ended.
+# Every test the report shows as run, or with no report (a failure anyway) every test that
+# ended, to tell where the program stopped.
 set(ran ${ended})
 if(EXISTS "${REPORT}")
     set(ran "")
@@ -85,7 +86,7 @@ list(FILTER failed INCLUDE REGEX "\\[  FAILED  \\] [A-Za-z_][A-Za-z0-9_/]*\\.[A-
 list(TRANSFORM failed REPLACE "^\\[  FAILED  \\] ([^ ,]+).*" "\\1")
 list(REMOVE_DUPLICATES failed)
 
-if(status STREQUAL "0" AND missingCount EQUAL 0)
+if(status STREQUAL "0" AND missingCount EQUAL 0 AND EXISTS "${REPORT}")
     return()
 endif()
 
@@ -103,13 +104,13 @@ if(missingCount GREATER 0)
         list(JOIN started ", " startedText)
         string(APPEND verdict "\nStopped during: ${startedText}")
     endif()
-    if(NOT EXISTS "${REPORT}")
-        string(APPEND verdict "\nThe program ended before writing its report: it crashed, exited early or ran out of time.")
-    endif()
     string(APPEND verdict "\n${missingCount} of ${expectedCount} listed tests did not run")
     if(missingCount LESS_EQUAL 20)
         list(JOIN missing "\n  " missingText)
         string(APPEND verdict ":\n  ${missingText}")
     endif()
+endif()
+if(NOT EXISTS "${REPORT}")
+    string(APPEND verdict "\nThe program ended before writing its report: it crashed, exited early or ran out of time.")
 endif()
 message(FATAL_ERROR "${verdict}")
