@@ -204,15 +204,13 @@ AsyncResult<void> LinuxPlatformShell::DeleteToTrashAsync(const std::string& path
             // gio looks the path up again: between the check and that lookup (gio's start-up,
             // tens of milliseconds), whoever can rename a folder on the path could send it to
             // another item. Without links in the path, only those who can write to its folders
-            // can; for root, that must be nobody else, or gio could move what no one else may.
-            if (::geteuid() == 0) {
-                const std::string folder = target->FolderOthersCanChange();
-                if (!folder.empty())
-                    throw PathSafety::Refusal(
-                        path, "lies in '" + PathText::ForMessage(folder) +
-                                  "', where another user can rename folders, so gio, run as "
-                                  "root, could be sent to another item.");
-            }
+            // can: that must be nobody but this user and root, or another user could have gio
+            // move whatever this user may move. A process of this user could trash it anyway.
+            const std::string folder = target->FolderOthersCanChange();
+            if (!folder.empty())
+                throw PathSafety::Refusal(path, "lies in '" + PathText::ForMessage(folder) +
+                                                    "', where another user can rename folders, "
+                                                    "so gio could be sent to another item.");
         } catch (const PlatformShellException&) {
             throw;
         } catch (const std::exception& e) {

@@ -28,8 +28,9 @@ public:
     AsyncResult<void> OpenFileAsync(const std::string& path, std::stop_token token) override;
     // Both deletes reach the item from "/" without following a link and refuse it when it
     // changed since the scan (LinuxDeleteTarget), or when another file system is mounted inside
-    // it. They run on a Core-owned thread, not the caller's. The permanent delete does not use
-    // the token.
+    // it; the trash also where another user could rename a folder on the path, since gio looks
+    // the path up again. They run on a Core-owned thread, not the caller's. The permanent delete
+    // does not use the token.
     AsyncResult<void> DeleteToTrashAsync(const std::string& path, const ScannedItem& scanned,
                                          std::stop_token token) override;
     AsyncResult<void> DeletePermanentAsync(const std::string& path, const ScannedItem& scanned,

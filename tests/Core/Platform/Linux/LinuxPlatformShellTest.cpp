@@ -201,44 +201,75 @@ TEST_F(LinuxPlatformShellTest, ChecksTheTrashPathJustBeforeGio)
                   "so something else may have gone to the trash.");
 }
 
-// gio looks the path up again after the check, so for root every folder on it must be one that
-// no other user can rename entries of: else another user could send gio to any item.
-TEST_F(LinuxPlatformShellTest, AsRootTrashesOnlyWhereNoOtherUserCanRenameFolders)
+// gio looks the path up again after the check, so every folder on it must be one that no user
+// but this one and root can rename entries of: else another user could send gio to any item this
+// user may move. Checked as root, and as an unprivileged user in a child process. A stopped token
+// ends each trash that passes the check just before gio would start.
+TEST_F(LinuxPlatformShellTest, TrashesOnlyWhereNoOtherUserCanRenameFolders)
 {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "only root is held to this";
+        GTEST_SKIP() << "making folders of other users needs root";
     AddTool("gio", "exit 0");
     LinuxPlatformShell shell;
     const test::TempDir& scratch = m_tools.Scratch();
+    fs::permissions(scratch.Path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     const fs::path shared = scratch.MakeDir("shared");
     const fs::path sub = scratch.MakeDir("shared/sub");
     const std::string item = scratch.WriteFile("shared/sub/item", "x").string();
-    const std::string refusal = "Refusing to delete: path '" + item + "' lies in '" +
-                                shared.string() +
-                                "', where another user can rename folders, so gio, run as root, "
-                                "could be sent to another item.";
-    const uid_t nobody = test::ChildProcess::NobodyId;
+    const std::string refusal =
+        "Refusing to delete: path '" + item + "' lies in '" + shared.string() +
+        "', where another user can rename folders, so gio could be sent to another item.";
+    const std::string passed = "Failed to run 'gio': The operation was canceled.";
+    std::stop_source stopped;
+    stopped.request_stop();
+    enum class Owner
+    {
+        Me,
+        Other,
+        Root
+    };
     const struct
     {
-        uid_t sharedOwner;
+        Owner sharedOwner;
         mode_t sharedMode;
-        uid_t subOwner;
+        Owner subOwner;
         bool refused;
     } cases[] = {
-        {0, 0755, 0, false},      {nobody, 0755, 0, true}, {0, 0775, 0, true},
-        {0, 0757, 0, true},       {0, 01777, 0, false}, // sticky, as /tmp
-        {0, 01777, nobody, true},
+        {Owner::Me, 0755, Owner::Me, false},    {Owner::Root, 0755, Owner::Me, false},
+        {Owner::Other, 0755, Owner::Me, true},  {Owner::Me, 0775, Owner::Me, true},
+        {Owner::Me, 0757, Owner::Me, true},     {Owner::Root, 01777, Owner::Me, false}, // as /tmp
+        {Owner::Me, 01777, Owner::Other, true}, {Owner::Other, 01777, Owner::Me, true},
+        {Owner::Other, 0777, Owner::Me, true},
     };
-    for (const auto& c : cases) {
-        ASSERT_EQ(::chown(shared.c_str(), c.sharedOwner, 0), 0);
-        ASSERT_EQ(::chmod(shared.c_str(), c.sharedMode), 0);
-        ASSERT_EQ(::chown(sub.c_str(), c.subOwner, 0), 0);
-        const auto outcome = Outcome(shell.DeleteToTrashAsync(item, {}, {}));
-        if (c.refused)
-            EXPECT_EQ(outcome, refusal) << c.sharedOwner << " " << c.sharedMode;
-        else // the fake gio moves nothing
-            EXPECT_NE(outcome.value_or("").find("'gio' reported success"), std::string::npos)
-                << c.sharedOwner << " " << c.sharedMode << ": " << outcome.value_or("");
+    for (const bool asRoot : {true, false}) {
+        if (!asRoot && !test::ChildProcess::CanStartThreads)
+            continue; // the trash runs on a thread
+        const uid_t me = asRoot ? 0 : test::ChildProcess::NobodyId;
+        const uid_t other =
+            asRoot ? test::ChildProcess::NobodyId : test::ChildProcess::NobodyId - 1;
+        const auto uidOf = [&](Owner owner) {
+            return owner == Owner::Me ? me : owner == Owner::Other ? other : 0;
+        };
+        for (const auto& c : cases) {
+            ASSERT_EQ(::chown(shared.c_str(), uidOf(c.sharedOwner), 0), 0);
+            ASSERT_EQ(::chmod(shared.c_str(), c.sharedMode), 0);
+            ASSERT_EQ(::chown(sub.c_str(), uidOf(c.subOwner), 0), 0);
+            const auto trash = [&] {
+                return Outcome(shell.DeleteToTrashAsync(item, {}, stopped.get_token()))
+                    .value_or("trashed");
+            };
+            const std::optional<std::string> outcome =
+                asRoot ? trash() : test::ChildProcess::Run([&]() -> std::string {
+                    return test::ChildProcess::DropToUnprivilegedUser(me) ? trash() : "skip";
+                });
+            ASSERT_TRUE(outcome) << "the child crashed";
+            if (*outcome == "skip")
+                GTEST_SKIP() << "could not drop root rights";
+            EXPECT_EQ(*outcome, c.refused ? refusal : passed)
+                << (asRoot ? "root: " : "nobody: ") << static_cast<int>(c.sharedOwner) << " "
+                << std::oct << c.sharedMode << " " << static_cast<int>(c.subOwner);
+        }
     }
 }
 
