@@ -5,18 +5,22 @@
 
 namespace harkel::core {
 
-// Replaces a file's contents in one step: the bytes go to a fresh temporary file beside it
-// (path + ".tmp"), reach the disk, and are renamed over the file; then the folder's entry is
-// flushed. After a crash or a power loss the file holds the old contents or the new, never a
-// part. The temporary file is made afresh, never through what is there: a stale one (a link to
-// somewhere else included) is removed first, and the new one is created exclusively, without
-// following a link.
+// Replaces a file's contents in one step: the bytes go to a temporary file of this write's own
+// beside it (path + ".<process id>-<serial>.tmp"), reach the disk, and are renamed
+// over the file; then the folder's entry is flushed. After a crash or a power loss the file
+// holds the old contents or the new, never a part. The temporary file is created exclusively,
+// without following a link: a name already in use (another writer's, a stale one, a link) is
+// passed over, never written through or removed. So writers of two programs at once each
+// replace the file whole, the last rename winning.
 //
-// Stateless; any thread. Blocks until the data is on disk.
+// Stateless; any thread. Blocks until the data is on disk (on Windows for up to a second more
+// while another writer's move holds the file).
 class AtomicFileWriter
 {
 public:
-    // False when any step failed; the file is then as it was (a temporary file may be left).
+    // False when any step failed, the temporary file removed. A failure up to the rename leaves
+    // the file as it was; a failed flush of the folder (the last step) leaves the new contents,
+    // which a power loss may yet undo.
     static bool Write(const std::string& path, std::string_view bytes);
 };
 

@@ -130,8 +130,8 @@ void UserConfig::Save(const UserConfig& config, const QString& path)
         if (!QDir().mkpath(folder))
             return;
         const QByteArray text = UserConfigJsonContext::Serialize(config);
-        // Through "settings.json.tmp": after a power loss the file holds the old settings or the
-        // new, never an empty or partial file.
+        // Through a temporary file of this save's own: after a power loss the file holds the old
+        // settings or the new, never an empty or partial file.
         core::AtomicFileWriter::Write(
             QFile::encodeName(path).toStdString(),
             std::string_view(text.constData(), static_cast<std::size_t>(text.size())));

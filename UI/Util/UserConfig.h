@@ -51,10 +51,10 @@ struct UserConfig
     // regular file of at most MaxFileBytes (a FIFO never blocks the read).
     static UserConfig Load(const QString& path);
 
-    // Writes the record to path + ".tmp", flushes it to disk and moves it over the path, so that
-    // a crash leaves either the old file or the new one. The temporary file is created afresh
-    // (a stale one removed, never written through a link). Creates missing folders. Never fails:
-    // every failure is ignored and leaves the old file untouched.
+    // Writes the record to a temporary file of its own beside the path, flushes it to disk and
+    // moves it over the path, so that a crash leaves either the old file or the new one, and two
+    // programs saving at once each write their whole text (AtomicFileWriter). Creates missing
+    // folders. Never fails: every failure is ignored; one before the move leaves the old file.
     static void Save(const UserConfig& config, const QString& path);
 
     UserConfig WithTreePaneVisible(bool value) const

@@ -4,24 +4,57 @@
 #include "Core/Platform/Windows/SystemText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <windows.h>
 
 namespace harkel::core {
 
+namespace {
+
+// Gives each write of this process a name of its own; the process id parts those of others.
+std::atomic<unsigned> NextTemporary{0};
+
+// Moves the file over the target. While another writer's move onto the same target (or a
+// reader, a virus scanner) holds it, the system refuses with "access denied" or a sharing
+// violation for a moment: that is tried again, for up to about a second.
+bool MoveOver(const std::wstring& from, const std::wstring& to)
+{
+    for (int attempt = 0;; ++attempt) {
+        if (::MoveFileExW(from.c_str(), to.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = ::GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 100)
+            return false;
+        ::Sleep(attempt < 5 ? 1 : 10);
+    }
+}
+
+} // namespace
+
 bool AtomicFileWriter::Write(const std::string& path, std::string_view bytes)
 {
     const std::wstring target = ToWide(path);
-    const std::wstring temporary = target + L".tmp";
-    if (!::DeleteFileW(temporary.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND)
-        return false;
-    bool written = false;
-    {
-        const FileHandle file(
-            ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (!file.IsValid())
+    // Made exclusively and never through a link: a name in use (another writer's, a stale one)
+    // is passed over for the next.
+    std::wstring temporary;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
+        temporary = target + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                    std::to_wstring(NextTemporary.fetch_add(1, std::memory_order_relaxed)) +
+                    L".tmp";
+        handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        const DWORD error = ::GetLastError();
+        if (handle == INVALID_HANDLE_VALUE && error != ERROR_FILE_EXISTS &&
+            error != ERROR_ALREADY_EXISTS)
             return false;
-        written = true;
+    }
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    bool written = true;
+    {
+        const FileHandle file(handle);
         for (std::size_t done = 0; written && done < bytes.size();) {
             const auto chunk =
                 static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
@@ -32,8 +65,12 @@ bool AtomicFileWriter::Write(const std::string& path, std::string_view bytes)
         // The data must be on disk before the file replaces the old one.
         written = written && ::FlushFileBuffers(file.Get()) != 0;
     }
-    return written && ::MoveFileExW(temporary.c_str(), target.c_str(),
-                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    // Write-through: the move reaches the disk, the folder's entry with it, before it returns.
+    if (!written || !MoveOver(temporary, target)) {
+        ::DeleteFileW(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace harkel::core

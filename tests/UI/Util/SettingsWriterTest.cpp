@@ -2,6 +2,7 @@
 
 #include "Support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -37,7 +38,8 @@ TEST(SettingsWriterTest, TheNewestRecordOfEachPathIsWritten)
     QFile expected(direct);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly) && expected.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), expected.readAll());
-    EXPECT_FALSE(QFile::exists(first + ".tmp"));
+    EXPECT_EQ(QDir(PathIn(dir, "one")).entryList(QDir::Files),
+              QStringList{QStringLiteral("settings.json")});
 }
 
 // The end of the program: a save still pending is written before the writer goes.

@@ -63,7 +63,8 @@ TEST(UserConfigTest, SavingTheDefaultsWritesTheExactFileIntoNewFolders)
     UserConfig::Save(UserConfig::Default(), ToQString(path));
 
     EXPECT_EQ(test::ReadWholeFile(path), DefaultFile);
-    EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), 1)
+        << "a temporary file is left";
     EXPECT_EQ(UserConfig::Load(ToQString(path)), UserConfig::Default());
 }
 
@@ -292,10 +293,10 @@ TEST(UserConfigTest, AFailedSaveLeavesTheOldFileAndThrowsNothing)
     UserConfig::Save(light, ToQString(dir.Path() / "blocked" / "Harkel" / "settings.json"));
     EXPECT_EQ(test::ReadWholeFile(dir.Path() / "blocked"), "x");
 
-    // The temporary file cannot be written: settings.json keeps the old text.
-    const auto path = dir.Path() / "settings.json";
-    UserConfig::Save(UserConfig::Default(), ToQString(path));
-    dir.MakeDir("settings.json.tmp");
+    // The temporary file cannot be made (its name would be too long): the file keeps the old
+    // text.
+    const std::string longest(252, 's');
+    const auto path = dir.WriteFile(longest, DefaultFile);
     UserConfig::Save(light, ToQString(path));
     EXPECT_EQ(test::ReadWholeFile(path), DefaultFile);
 }
@@ -355,7 +356,8 @@ TEST(UserConfigTest, SkipsUnknownValuesWithoutHoldingThem)
     EXPECT_THROW(UserConfigJsonContext::Deserialize(broken), JsonFormatError);
 }
 
-// A stale temporary file that is a link must not make the save write through it.
+// A file at a temporary name (a link here, of another writer's or left over) is neither written
+// through nor removed.
 TEST(UserConfigTest, SaveNeverWritesThroughAStaleTemporaryFile)
 {
     TempDir dir;
@@ -367,8 +369,7 @@ TEST(UserConfigTest, SaveNeverWritesThroughAStaleTemporaryFile)
     EXPECT_EQ(test::ReadWholeFile(victim), "precious");
     EXPECT_FALSE(std::filesystem::is_symlink(path));
     EXPECT_EQ(test::ReadWholeFile(path), DefaultFile);
-    EXPECT_FALSE(std::filesystem::exists(
-        std::filesystem::symlink_status(dir.Path() / "Harkel" / "settings.json.tmp")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "Harkel" / "settings.json.tmp"));
 }
 
 TEST(UserConfigTest, EqualityTreatsNaNWidthsAlikeAndTextsCaseSensitively)
