@@ -104,6 +104,46 @@ TEST(LinuxDeleteTargetTest, FollowsNoLinkBelowTheScanRootAndOnlyTheListedRootAbo
                                    "/scanned/' leads to another folder now."));
 }
 
+// The walk starts at the scan root only for an item below it: a sibling whose name begins with
+// the root's name is reached from "/", and a link at the root is followed only for the root.
+TEST(LinuxDeleteTargetTest, StartsAtTheScanRootOnlyForItemsBelowIt)
+{
+    test::TempDir dir;
+    dir.WriteFile("T/real/item", "r");
+    dir.WriteFile("T/scannedX/item", "x");
+    dir.WriteFile("T/realX/item", "y");
+    dir.MakeSymlink("real", "T/scanned");
+    dir.MakeSymlink("real", "T/scannedL");
+    const std::string t = (dir.Path() / "T").string();
+    const DirectoryIdentity real = IdentityOf(dir.Path() / "T/real");
+    // Where the item reached lies, as the kernel tells, or the refusal.
+    const auto reached = [](const std::string& path, const ScannedItem& scanned) {
+        try {
+            return LinuxDeleteTarget::Open(path, path, scanned).ResolvedPath();
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+    };
+    const struct
+    {
+        const char* root;
+        const char* item;
+        std::string reached;
+    } cases[] = {
+        {"/scanned", "/scanned/item", t + "/real/item"},
+        {"/scanned/", "/scanned/item", t + "/real/item"},
+        {"/real", "/real/item", t + "/real/item"},
+        // A sibling whose name begins with the root's name.
+        {"/scanned", "/scannedX/item", t + "/scannedX/item"},
+        {"/real", "/realX/item", t + "/realX/item"},
+        {"/scanned", "/scannedL/item",
+         Refusal(t + "/scannedL/item", "passes through the symbolic link '" + t + "/scannedL'.")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reached(t + c.item, {ItemKind::File, t + c.root, real}), c.reached)
+            << c.root << " " << c.item;
+}
+
 // A file system mounted anywhere below a folder (a bind mount of a folder of the same file
 // system here) would go to the trash with it. Runs in a child with a private mount namespace.
 TEST(LinuxDeleteTargetTest, RefusesAFolderWithAFileSystemMountedInside)
