@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/mount.h>
@@ -447,67 +448,166 @@ TEST_F(LinuxPlatformShellTest, RefusesToDeleteAMountPointOrAFolderWithOneInside)
     EXPECT_FALSE(fs::exists(Log("gio")));
 }
 
-// Another process swaps a folder on the item's path with a link to a folder outside, over and
-// over, while the delete runs: whatever each round's delete answers, the folder outside keeps
-// every file, and a delete that reports success removed the item itself.
-TEST_F(LinuxPlatformShellTest, NeverDeletesOutsideTheItemWhileAFolderOnItsPathIsSwapped)
+// T/p/item, the item to delete, and O/item outside, both full of files; T/plink, a link to O,
+// is exchanged with T/p by a thread of its own while a delete runs.
+class ShellParentSwap
 {
-    constexpr int Rounds = 300;
-    constexpr int Files = 50;
-    const test::TempDir& scratch = m_tools.Scratch();
-    const fs::path t = scratch.MakeDir("T");
-    const fs::path outsideItem = scratch.MakeDir("O/item");
-    const auto fill = [](const fs::path& folder) {
+public:
+    static constexpr int Files = 50;
+
+    explicit ShellParentSwap(const test::TempDir& scratch)
+        : m_t(scratch.MakeDir("T/p").parent_path()), m_outside(scratch.MakeDir("O/item"))
+    {
+        fs::create_directory_symlink(m_outside.parent_path(), m_t / "plink");
+        m_fd = ::open(m_t.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    ~ShellParentSwap() { ::close(m_fd); }
+    ShellParentSwap(const ShellParentSwap&) = delete;
+    ShellParentSwap& operator=(const ShellParentSwap&) = delete;
+
+    bool Exchange() const { return ::renameat2(m_fd, "p", m_fd, "plink", RENAME_EXCHANGE) == 0; }
+    bool CanExchange() const { return m_fd >= 0 && Exchange() && Exchange(); }
+
+    std::string Item() const { return (m_t / "p" / "item").string(); }
+    bool ItemExists() const { return fs::exists(m_t / "p" / "item"); }
+    const fs::path& T() const { return m_t; }
+    long OutsideFiles() const
+    {
+        std::error_code missing;
+        return static_cast<long>(std::distance(fs::directory_iterator(m_outside, missing), {}));
+    }
+
+    // Puts T/p back in its place, and both items back with all their files.
+    void Reset() const
+    {
+        PutBack();
+        fs::remove_all(m_t / "p" / "item");
+        Fill(m_t / "p" / "item");
+        if (OutsideFiles() != Files)
+            Fill(m_outside);
+    }
+    void PutBack() const
+    {
+        if (fs::is_symlink(m_t / "p"))
+            Exchange();
+    }
+
+    struct Round
+    {
+        std::optional<std::string> outcome; // the delete's failure, if any
+        bool landed = false;                // a swap was made while the delete ran
+    };
+    // Starts the delete once the swapper runs, and stops the swapper when the delete has ended.
+    Round Race(const std::function<AsyncResult<void>()>& start) const
+    {
+        std::atomic<bool> stop{false};
+        std::atomic<long> swaps{0};
+        std::thread swapper([&] {
+            while (!stop.load(std::memory_order_relaxed))
+                if (Exchange())
+                    swaps.fetch_add(1, std::memory_order_relaxed);
+        });
+        while (swaps.load(std::memory_order_relaxed) == 0)
+            std::this_thread::yield();
+        const long before = swaps.load(std::memory_order_relaxed);
+        Round round;
+        round.outcome = Outcome(start());
+        round.landed = swaps.load(std::memory_order_relaxed) > before;
+        stop.store(true, std::memory_order_relaxed);
+        swapper.join();
+        PutBack();
+        return round;
+    }
+
+private:
+    static void Fill(const fs::path& folder)
+    {
         fs::create_directories(folder);
         for (int i = 0; i < Files; ++i)
             std::ofstream(folder / ("f" + std::to_string(i))) << i;
-    };
-    fill(outsideItem);
-    scratch.MakeDir("T/p");
-    fs::create_directory_symlink(outsideItem.parent_path(), t / "plink");
-    const int tfd = ::open(t.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(tfd, 0);
-    const auto exchange = [tfd] {
-        return ::renameat2(tfd, "p", tfd, "plink", RENAME_EXCHANGE) == 0;
-    };
-    if (!exchange() || !exchange()) {
-        ::close(tfd);
-        GTEST_SKIP() << "this file system cannot exchange two names (renameat2)";
     }
 
+    fs::path m_t;
+    fs::path m_outside;
+    int m_fd = -1;
+};
+
+// Another process swaps a folder on the item's path with a link to a folder outside, over and
+// over, while the delete runs: whatever each round's delete answers, the folder outside keeps
+// every file, and a delete that reports success removed the item itself. The swaps must land
+// while deletes run, or the test shows nothing.
+TEST_F(LinuxPlatformShellTest, NeverDeletesOutsideTheItemWhileAFolderOnItsPathIsSwapped)
+{
+    constexpr int Rounds = 300;
+    const ShellParentSwap swap(m_tools.Scratch());
+    if (!swap.CanExchange())
+        GTEST_SKIP() << "this file system cannot exchange two names (renameat2)";
+
     LinuxPlatformShell shell;
-    const std::string item = (t / "p" / "item").string();
     int deleted = 0;
+    int landed = 0;
     for (int round = 0; round < Rounds; ++round) {
-        if (fs::is_symlink(t / "p")) {
-            ASSERT_TRUE(exchange());
-        }
-        fs::remove_all(t / "p" / "item");
-        fill(t / "p" / "item");
-
-        std::atomic<bool> stop{false};
-        std::thread swapper([&] {
-            while (!stop.load(std::memory_order_relaxed))
-                exchange();
+        swap.Reset();
+        const ShellParentSwap::Round r = swap.Race([&] {
+            return shell.DeletePermanentAsync(swap.Item(), {ScannedItem::ItemKind::Folder, {}, {}},
+                                              {});
         });
-        const std::optional<std::string> outcome =
-            Outcome(shell.DeletePermanentAsync(item, {ScannedItem::ItemKind::Folder, {}, {}}, {}));
-        stop = true;
-        swapper.join();
-
-        if (fs::is_symlink(t / "p")) {
-            ASSERT_TRUE(exchange());
-        }
-        std::error_code missing;
-        ASSERT_EQ(std::distance(fs::directory_iterator(outsideItem, missing), {}), Files)
-            << "round " << round << ": " << outcome.value_or("deleted");
-        if (!outcome) {
-            ASSERT_FALSE(fs::exists(t / "p" / "item")) << "round " << round;
+        landed += r.landed ? 1 : 0;
+        ASSERT_EQ(swap.OutsideFiles(), ShellParentSwap::Files)
+            << "round " << round << ": " << r.outcome.value_or("deleted");
+        if (!r.outcome) {
+            ASSERT_FALSE(swap.ItemExists()) << "round " << round;
             ++deleted;
         }
     }
-    ::close(tfd);
+    EXPECT_GT(landed, 0) << "no swap landed while a delete ran";
     RecordProperty("deleted", deleted);
+    RecordProperty("landed", landed);
+}
+
+// The same for the trash, where gio looks the path up again after the check: the folder outside
+// keeps every file, or the trash reports that something else may have gone; a trash that reports
+// success moved the item itself. First gio itself swaps the folder for the link, the moment the
+// check cannot see; then another thread swaps while each trash runs.
+TEST_F(LinuxPlatformShellTest, NeverTrashesOutsideTheItemUnreportedWhileAFolderOnItsPathIsSwapped)
+{
+    constexpr int Rounds = 100;
+    const ShellParentSwap swap(m_tools.Scratch());
+    if (!swap.CanExchange())
+        GTEST_SKIP() << "this file system cannot exchange two names (renameat2)";
+    const fs::path trash = m_tools.Scratch().MakeDir("trash");
+    const std::string t = swap.T().string();
+    const ScannedItem folder{ScannedItem::ItemKind::Folder, {}, {}};
+    const std::string reported = "'gio' reported success, but '" + swap.Item() +
+                                 "' is still in place: a folder on its path was replaced while "
+                                 "gio ran, so something else may have gone to the trash.";
+
+    AddTool("gio", "/bin/mv '" + t + "/p' '" + t + "/held' && /bin/mv '" + t + "/plink' '" + t +
+                       "/p' && /bin/mv \"$2\" '" + trash.string() + "/swapped'");
+    swap.Reset();
+    EXPECT_EQ(Outcome(LinuxPlatformShell().DeleteToTrashAsync(swap.Item(), folder, {})), reported);
+    EXPECT_TRUE(fs::exists(trash / "swapped" / "f0"));
+    fs::rename(swap.T() / "p", swap.T() / "plink");
+    fs::rename(swap.T() / "held", swap.T() / "p");
+
+    AddTool("gio", "/bin/mv \"$2\" '" + trash.string() + "/'$$");
+    LinuxPlatformShell shell;
+    int trashed = 0;
+    int landed = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        swap.Reset();
+        const ShellParentSwap::Round r =
+            swap.Race([&] { return shell.DeleteToTrashAsync(swap.Item(), folder, {}); });
+        landed += r.landed ? 1 : 0;
+        if (!r.outcome) {
+            ASSERT_EQ(swap.OutsideFiles(), ShellParentSwap::Files) << "round " << round;
+            ASSERT_FALSE(swap.ItemExists()) << "round " << round;
+            ++trashed;
+        }
+    }
+    EXPECT_GT(landed, 0) << "no swap landed while a trash ran";
+    RecordProperty("trashed", trashed);
+    RecordProperty("landed", landed);
 }
 
 TEST_F(LinuxPlatformShellTest, NeverRelaunchesElevated)
