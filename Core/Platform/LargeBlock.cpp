@@ -9,7 +9,8 @@ namespace harkel::core {
 LargeBlock::LargeBlock(std::size_t minimumSize)
     : m_size((minimumSize + Granularity - 1) / Granularity * Granularity)
 {
-    // Rounding up must not wrap, and the system's part may ask for a granule more.
+    // The rounding above wraps (to a size too small) for a size within a granule of the largest,
+    // and the system's part may ask for a granule more: such a size is refused before mapping.
     if (minimumSize > std::numeric_limits<std::size_t>::max() - 2 * Granularity)
         throw std::bad_alloc();
     if (m_size == 0)

@@ -13,9 +13,12 @@ public:
     // by itself.
     static void ReturnFreeMemory();
 
-    // From now on every block of LargeBlockBytes or more is mapped from the system for itself and
-    // unmapped when freed, whatever the heap has seen before. Call it once, early, before the
-    // threads start. Does nothing where the heap already works so.
+    // Fixes the size from which the heap maps a block from the system for itself (and unmaps it
+    // when freed) at LargeBlockBytes, whatever the heap has seen before: by default glibc raises
+    // it to the size of each mapped block freed. The heap still serves a request of that size from
+    // a free chunk it already holds, when one is large enough; only a request it would have to grow
+    // for is mapped apart. Call it once, early, before the threads start. Does nothing with another
+    // C library.
     static void MapLargeBlocksApart();
     static constexpr int LargeBlockBytes = 1 << 20;
 };

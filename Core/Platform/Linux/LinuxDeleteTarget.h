@@ -22,8 +22,10 @@ namespace harkel::core {
 // A folder on the way that cannot be opened is a std::system_error naming it. An item that does
 // not exist is no refusal: it is gone already.
 //
-// Resolving costs one openat per folder on the path and two statx calls. One thread at a time;
-// blocks on file-system I/O, so never on the UI thread.
+// Resolving costs an open of "/" (or of the scan root) and one openat per folder below it on
+// the path, and three statx calls (the folder that holds the item, the item, "/"), four when the
+// walk starts at the scan root (whose identity is checked too). One thread at a time; blocks on
+// file-system I/O, so never on the UI thread.
 class LinuxDeleteTarget
 {
 public:

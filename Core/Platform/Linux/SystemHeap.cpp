@@ -24,7 +24,8 @@ void SystemHeap::MapLargeBlocksApart()
     // blocks (a scan's merged file lists, of a megabyte or two per worker) are carved from the
     // arena of whichever thread asks, where the small blocks that outlive them keep their pages
     // resident: the program grew by a megabyte or two with every rescan. A fixed threshold keeps
-    // them apart; each costs a map and an unmap, little beside filling a megabyte.
+    // them apart (but for one that a free chunk of the arena can serve); each costs a map and an
+    // unmap, little beside filling a megabyte.
     ::mallopt(M_MMAP_THRESHOLD, LargeBlockBytes);
 #endif
 }
