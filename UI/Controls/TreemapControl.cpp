@@ -191,7 +191,7 @@ void TreemapControl::OnLayoutComplete(TileListPtr tiles, PreparedPtr prepared, c
 {
     m_isLayoutRunning = false;
     if (m_layoutsStopped)
-        return; // freed here: the pool may be gone for good
+        return; // freed here, not on the pool: the window has closed
     if (width() != job.Width || height() != job.Height) {
         m_isLayoutPending = true;
         ReleaseOffThread(std::move(prepared));

@@ -104,13 +104,13 @@ public:
 
     // Back to zoom 1 when zoomed in (the toolbar's reset button, Escape).
     void ResetZoom();
+    // Zooms about a point of the control, as Ctrl+wheel does.
+    void ZoomAt(QPointF point, double factor);
 
     // For a window that is closing: no layout job and no paint preparation starts from now on
     // (they use fonts and images, which must not outlive the application), and the result of a
     // job still running is dropped.
     void StopLayouts();
-    // Zooms about a point of the control, as Ctrl+wheel does.
-    void ZoomAt(QPointF point, double factor);
 
     // Set by the main window: a secondary-button press over the control.
     SecondaryClickHandler TileSecondaryClicked;
