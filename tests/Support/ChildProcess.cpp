@@ -74,4 +74,12 @@ bool ChildProcess::MountTmpfsPrivately(const std::string& path)
            ::mount("harkel-test", path.c_str(), "tmpfs", 0, "size=4m") == 0;
 }
 
+bool ChildProcess::UseAccountsPrivately(const std::string& passwdFile, const std::string& groupFile)
+{
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(passwdFile.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(groupFile.c_str(), "/etc/group", nullptr, MS_BIND, nullptr) == 0;
+}
+
 } // namespace harkel::test

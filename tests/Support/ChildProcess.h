@@ -32,6 +32,11 @@ public:
     // In a child: a private mount namespace with a fresh tmpfs mounted at path. False when the
     // machine refuses (no rights for namespaces or mounts).
     static bool MountTmpfsPrivately(const std::string& path);
+
+    // In a child running as root: a private mount namespace in which the given files stand in
+    // for /etc/passwd and /etc/group, so that the accounts and groups a test needs exist, and
+    // no others. False when the machine refuses.
+    static bool UseAccountsPrivately(const std::string& passwdFile, const std::string& groupFile);
 };
 
 } // namespace harkel::test

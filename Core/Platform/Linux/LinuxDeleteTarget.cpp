@@ -2,16 +2,19 @@
 
 #include "Core/Platform/Linux/LinuxMountEnumerator.h"
 #include "Core/Platform/Linux/LinuxMountParser.h"
+#include "Core/Platform/Linux/PrivateGroup.h"
 #include "Core/Platform/PathSafety.h"
 #include "Core/Platform/PathText.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace harkel::core {
@@ -186,6 +189,13 @@ std::string LinuxDeleteTarget::FolderOthersCanChange() const
 {
     const uid_t user = ::geteuid();
     const auto trusted = [user](uid_t owner) { return owner == user || owner == 0; };
+    // The folders of a path mostly share one group: it is looked up once.
+    std::optional<std::pair<gid_t, bool>> lastGroup;
+    const auto onlyThisUsers = [&lastGroup](gid_t group) {
+        if (!lastGroup || lastGroup->first != group)
+            lastGroup.emplace(group, PrivateGroup::HoldsOnlyCurrentUser(group));
+        return lastGroup->second;
+    };
     const std::string parent = WhereIs(Parent(), m_path);
     UniqueFd folder(::open("/", WalkFlags));
     if (!folder.IsOpen())
@@ -194,7 +204,10 @@ std::string LinuxDeleteTarget::FolderOthersCanChange() const
     for (const std::string_view part : Components(parent)) {
         const std::string name(part);
         const struct stat here = StatOf(folder.Get(), "");
-        const bool writable = (here.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        // A group of this user's alone (a desktop account's own group, under umask 002) adds
+        // no one who could write here.
+        const bool writable = (here.st_mode & S_IWOTH) != 0 ||
+                              ((here.st_mode & S_IWGRP) != 0 && !onlyThisUsers(here.st_gid));
         const bool sticky = (here.st_mode & S_ISVTX) != 0;
         if (!trusted(here.st_uid) ||
             (writable && (!sticky || !trusted(StatOf(folder.Get(), name.c_str()).st_uid))))

@@ -58,9 +58,11 @@ public:
 
     // The first folder on ResolvedPath (up to the one that holds the item) in which someone other
     // than this process's user and root could rename or replace the next folder of the path: a
-    // folder owned by another user, or one that its group or everyone may write to (unless it
-    // is sticky and the next folder is the user's or root's). Empty when there is none. A path
-    // without such a folder leads to the same item for as long as only the user and root act.
+    // folder owned by another user, or one that others may write to: everyone, or its group
+    // unless that group holds this user alone (PrivateGroup); a sticky one only when the next
+    // folder is neither the user's nor root's. Empty when there is none. A path without such a
+    // folder leads to the same item for as long as only the user and root act. Looks groups up
+    // in the account databases.
     // Throws std::system_error; PlatformShellException when the path no longer leads here.
     std::string FolderOthersCanChange() const;
 

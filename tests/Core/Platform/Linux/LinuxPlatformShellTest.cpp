@@ -204,12 +204,16 @@ TEST_F(LinuxPlatformShellTest, ChecksTheTrashPathJustBeforeGio)
 
 // gio looks the path up again after the check, so every folder on it must be one that no user
 // but this one and root can rename entries of: else another user could send gio to any item this
-// user may move. Checked as root, and as an unprivileged user in a child process. A stopped token
-// ends each trash that passes the check just before gio would start.
+// user may move. A folder's group counts only when it holds another user: a desktop account's
+// folders are writable by its own group (umask 002). Checked as root and as such a user, each
+// case in a child whose accounts and groups are the test's own. A stopped token ends each trash
+// that passes the check just before gio would start.
 TEST_F(LinuxPlatformShellTest, TrashesOnlyWhereNoOtherUserCanRenameFolders)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "making folders of other users needs root";
+    if (!test::ChildProcess::CanStartThreads)
+        GTEST_SKIP() << "the trash runs on a thread, which this build cannot start in a child";
     AddTool("gio", "exit 0");
     LinuxPlatformShell shell;
     const test::TempDir& scratch = m_tools.Scratch();
@@ -224,52 +228,107 @@ TEST_F(LinuxPlatformShellTest, TrashesOnlyWhereNoOtherUserCanRenameFolders)
     const std::string passed = "Failed to run 'gio': The operation was canceled.";
     std::stop_source stopped;
     stopped.request_stop();
+
+    // desk: a desktop user with a group of its own; lodger has the group "lodging" as its primary
+    // group, in which desk is listed too; "empty" holds nobody.
+    constexpr uid_t Desk = 4242;
+    constexpr uid_t OtherUser = 4243;
+    const std::string passwd =
+        scratch
+            .WriteFile("passwd", "root:x:0:0::/root:/bin/sh\n"
+                                 "desk:x:4242:4242::/nonexistent:/bin/sh\n"
+                                 "other:x:4243:4243::/nonexistent:/bin/sh\n"
+                                 "lodger:x:4246:4245::/nonexistent:/bin/sh\n")
+            .string();
+    const std::string groups = scratch
+                                   .WriteFile("group", "root:x:0:\ndesk:x:4242:\nother:x:4243:\n"
+                                                       "team:x:4244:desk,other\n"
+                                                       "lodging:x:4245:desk\nempty:x:4247:\n")
+                                   .string();
     enum class Owner
     {
         Me,
         Other,
         Root
     };
+    enum class Group
+    {
+        Mine, // root's for root, desk's for desk
+        Others,
+        Team,
+        Lodging,
+        Empty
+    };
     const struct
     {
         Owner sharedOwner;
+        Group sharedGroup;
         mode_t sharedMode;
         Owner subOwner;
         bool refused;
     } cases[] = {
-        {Owner::Me, 0755, Owner::Me, false},    {Owner::Root, 0755, Owner::Me, false},
-        {Owner::Other, 0755, Owner::Me, true},  {Owner::Me, 0775, Owner::Me, true},
-        {Owner::Me, 0757, Owner::Me, true},     {Owner::Root, 01777, Owner::Me, false}, // as /tmp
-        {Owner::Me, 01777, Owner::Other, true}, {Owner::Other, 01777, Owner::Me, true},
-        {Owner::Other, 0777, Owner::Me, true},
+        {Owner::Me, Group::Mine, 0755, Owner::Me, false},
+        {Owner::Root, Group::Mine, 0755, Owner::Me, false},
+        {Owner::Other, Group::Mine, 0755, Owner::Me, true},
+        {Owner::Me, Group::Mine, 0775, Owner::Me, false}, // a desktop user's folder, umask 002
+        {Owner::Root, Group::Mine, 0775, Owner::Me, false},
+        {Owner::Other, Group::Mine, 0775, Owner::Me, true},
+        {Owner::Me, Group::Others, 0775, Owner::Me, true},
+        {Owner::Me, Group::Team, 0775, Owner::Me, true},
+        {Owner::Me, Group::Lodging, 0775, Owner::Me, true},
+        {Owner::Me, Group::Empty, 0775, Owner::Me, true},
+        {Owner::Me, Group::Team, 0755, Owner::Me, false},
+        {Owner::Me, Group::Team, 01775, Owner::Me, false},
+        {Owner::Me, Group::Team, 01775, Owner::Other, true},
+        {Owner::Me, Group::Mine, 0757, Owner::Me, true},
+        {Owner::Root, Group::Mine, 01777, Owner::Me, false}, // as /tmp
+        {Owner::Me, Group::Mine, 01777, Owner::Other, true},
+        {Owner::Other, Group::Mine, 01777, Owner::Me, true},
+        {Owner::Other, Group::Mine, 0777, Owner::Me, true},
     };
     for (const bool asRoot : {true, false}) {
-        if (!asRoot && !test::ChildProcess::CanStartThreads)
-            continue; // the trash runs on a thread
-        const uid_t me = asRoot ? 0 : test::ChildProcess::NobodyId;
-        const uid_t other =
-            asRoot ? test::ChildProcess::NobodyId : test::ChildProcess::NobodyId - 1;
+        const uid_t me = asRoot ? 0 : Desk;
         const auto uidOf = [&](Owner owner) {
-            return owner == Owner::Me ? me : owner == Owner::Other ? other : 0;
+            return owner == Owner::Me ? me : owner == Owner::Other ? OtherUser : 0;
+        };
+        const auto gidOf = [&](Group group) -> gid_t {
+            switch (group) {
+            case Group::Mine:
+                return me;
+            case Group::Others:
+                return OtherUser;
+            case Group::Team:
+                return 4244;
+            case Group::Lodging:
+                return 4245;
+            case Group::Empty:
+                return 4247;
+            }
+            return 0;
         };
         for (const auto& c : cases) {
-            ASSERT_EQ(::chown(shared.c_str(), uidOf(c.sharedOwner), 0), 0);
+            ASSERT_EQ(::chown(shared.c_str(), uidOf(c.sharedOwner), gidOf(c.sharedGroup)), 0);
             ASSERT_EQ(::chmod(shared.c_str(), c.sharedMode), 0);
-            ASSERT_EQ(::chown(sub.c_str(), uidOf(c.subOwner), 0), 0);
-            const auto trash = [&] {
-                return Outcome(shell.DeleteToTrashAsync(item, {}, stopped.get_token()))
-                    .value_or("trashed");
-            };
+            ASSERT_EQ(::chown(sub.c_str(), uidOf(c.subOwner), gidOf(Group::Mine)), 0);
             const std::optional<std::string> outcome =
-                asRoot ? trash() : test::ChildProcess::Run([&]() -> std::string {
-                    return test::ChildProcess::DropToUnprivilegedUser(me) ? trash() : "skip";
+                test::ChildProcess::Run([&]() -> std::string {
+                    if (!test::ChildProcess::UseAccountsPrivately(passwd, groups))
+                        return "no accounts";
+                    if (!asRoot && !test::ChildProcess::DropToUnprivilegedUser(me))
+                        return "skip";
+                    return Outcome(shell.DeleteToTrashAsync(item, {}, stopped.get_token()))
+                        .value_or("trashed");
                 });
             ASSERT_TRUE(outcome) << "the child crashed";
+            if (*outcome == "no accounts")
+                GTEST_SKIP() << "cannot give a child accounts of its own here (needs a private "
+                                "mount namespace)";
             if (*outcome == "skip")
                 GTEST_SKIP() << "could not drop root rights";
             EXPECT_EQ(*outcome, c.refused ? refusal : passed)
-                << (asRoot ? "root: " : "nobody: ") << static_cast<int>(c.sharedOwner) << " "
-                << std::oct << c.sharedMode << " " << static_cast<int>(c.subOwner);
+                << (asRoot ? "root: " : "desk: ") << static_cast<int>(c.sharedOwner) << " "
+                << static_cast<int>(c.sharedGroup) << " " << std::oct << c.sharedMode << " "
+                << static_cast<int>(c.subOwner);
         }
     }
 }
