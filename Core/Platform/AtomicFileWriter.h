@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,8 +12,14 @@ namespace harkel::core {
 // over the file; then the folder's entry is flushed. After a crash or a power loss the file
 // holds the old contents or the new, never a part. The temporary file is created exclusively,
 // without following a link: a name already in use (another writer's, a stale one, a link) is
-// passed over, never written through or removed. So writers of two programs at once each
-// replace the file whole, the last rename winning.
+// passed over, never written through. So writers of two programs at once each replace the file
+// whole, the last rename winning.
+//
+// The new file keeps the permission bits of the file it replaces (on Linux; a new file gets
+// what the umask allows). Once it is in place, the temporary files that writes cut short left
+// beside it are removed: those of the pattern whose process no longer runs, and path + ".tmp",
+// the fixed name of earlier versions. Only regular files go, and none a writer still holds
+// open: the file is locked while it is written (on Linux), or opened unshared (on Windows).
 //
 // Stateless; any thread. Blocks until the data is on disk (on Windows for up to a second more
 // while another writer's move holds the file).
@@ -22,6 +30,23 @@ public:
     // the file as it was; a failed flush of the folder (the last step) leaves the new contents,
     // which a power loss may yet undo.
     static bool Write(const std::string& path, std::string_view bytes);
+
+    // The name of the temporary file the next write to path in this process tries first.
+    static std::string NextTemporaryPath(const std::string& path);
+
+private:
+    static std::uint32_t CurrentProcess();
+    // path + ".<process>-<serial>.tmp"
+    static std::string TemporaryPath(const std::string& path, std::uint32_t process,
+                                     std::uint32_t serial);
+    // Takes the serial of a new temporary file of this process.
+    static std::uint32_t TakeSerial();
+    // The process id in a name of the temporary files of the file named fileName; none for a
+    // name of any other form.
+    static std::optional<std::uint32_t> ProcessOfTemporary(std::string_view fileName,
+                                                           std::string_view candidate);
+    // Removes the stale temporary files beside path, as the class comment says.
+    static void RemoveStaleTemporaries(const std::string& path);
 };
 
 } // namespace harkel::core

@@ -1,48 +1,118 @@
 #include "Core/Platform/AtomicFileWriter.h"
 
 #include "Core/Platform/Linux/PosixIo.h"
+#include "Core/Platform/Linux/UniqueFd.h"
 
-#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace harkel::core {
 
 namespace {
 
-// Gives each write of this process a name of its own; the process id parts those of others.
-std::atomic<unsigned> NextTemporary{0};
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// A process that ended: kill answers ESRCH. One that runs under another user answers EPERM.
+bool ProcessRuns(std::uint32_t process)
+{
+    if (process == 0 || process > static_cast<std::uint32_t>(INT32_MAX))
+        return false;
+    return ::kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH;
+}
+
+// Removes the entry name of the open folder when it is a regular file that no writer holds
+// locked, and still the file that was checked.
+void RemoveUnheld(int folder, const char* name)
+{
+    struct stat seen = {};
+    if (::fstatat(folder, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode))
+        return;
+    const UniqueFd file(
+        ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened = {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &opened) != 0 || opened.st_dev != seen.st_dev ||
+        opened.st_ino != seen.st_ino || ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
+        return;
+    ::unlinkat(folder, name, 0);
+}
 
 } // namespace
 
+std::uint32_t AtomicFileWriter::CurrentProcess()
+{
+    return static_cast<std::uint32_t>(::getpid());
+}
+
 bool AtomicFileWriter::Write(const std::string& path, std::string_view bytes)
 {
+    // The new file gets the permission bits of the file it replaces (through a link, its
+    // target's): a private file stays private. The umask applied at creation can only narrow
+    // them, and the change after it gives them back exactly.
+    struct stat replaced = {};
+    const bool replacing = ::stat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+    const mode_t mode = replacing ? (replaced.st_mode & 0777) : 0666;
+
     // Made exclusively and never through a link: a name in use (another writer's, a stale one)
     // is passed over for the next.
     std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = path + "." + std::to_string(::getpid()) + "-" +
-                    std::to_string(NextTemporary.fetch_add(1, std::memory_order_relaxed)) + ".tmp";
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+    UniqueFd file;
+    for (int attempt = 0; !file.IsOpen() && attempt < 100; ++attempt) {
+        temporary = TemporaryPath(path, CurrentProcess(), TakeSerial());
+        file.Reset(
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!file.IsOpen() && errno != EEXIST)
             return false;
     }
-    if (fd < 0)
+    if (!file.IsOpen())
         return false;
+    if (replacing)
+        ::fchmod(file.Get(), mode); // a file system without modes keeps its own
+    // Locked until it is renamed, so that a writer that cleans up after others (on another
+    // machine sharing the folder, where this process id means nothing) passes over it.
+    ::flock(file.Get(), LOCK_EX | LOCK_NB);
     // The new text must be on disk before it replaces the old file: a rename that reaches the
     // disk ahead of the data would leave an empty file after a power loss.
-    bool written = PosixIo::WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!PosixIo::WriteAll(file.Get(), bytes.data(), bytes.size()) || ::fsync(file.Get()) != 0 ||
+        ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }
-    const std::size_t slash = path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-    return PosixIo::SyncFolder(folder.c_str());
+    file.Reset();
+    RemoveStaleTemporaries(path);
+    return PosixIo::SyncFolder(FolderOf(path).c_str());
+}
+
+void AtomicFileWriter::RemoveStaleTemporaries(const std::string& path)
+{
+    const std::string fileName = path.substr(path.rfind('/') + 1); // npos + 1 is 0
+    const std::string earlierName = fileName + ".tmp";
+    const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    DIR* const listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name == earlierName) {
+            RemoveUnheld(folder, entry->d_name);
+        } else if (const auto process = ProcessOfTemporary(fileName, name);
+                   process && !ProcessRuns(*process)) {
+            RemoveUnheld(folder, entry->d_name);
+        }
+    }
+    ::closedir(listing); // closes folder
 }
 
 } // namespace harkel::core

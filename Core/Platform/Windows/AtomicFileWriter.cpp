@@ -4,15 +4,24 @@
 #include "Core/Platform/Windows/SystemText.h"
 
 #include <algorithm>
-#include <atomic>
 #include <windows.h>
 
 namespace harkel::core {
 
 namespace {
 
-// Gives each write of this process a name of its own; the process id parts those of others.
-std::atomic<unsigned> NextTemporary{0};
+// A process that ended: no process has the id, or only a handle that someone still holds.
+bool ProcessRuns(std::uint32_t process)
+{
+    if (process == 0)
+        return false;
+    const HANDLE handle = ::OpenProcess(SYNCHRONIZE, FALSE, process);
+    if (!handle)
+        return ::GetLastError() != ERROR_INVALID_PARAMETER; // access denied: it runs
+    const bool ended = ::WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+    ::CloseHandle(handle);
+    return !ended;
+}
 
 // Moves the file over the target. While another writer's move onto the same target (or a
 // reader, a virus scanner) holds it, the system refuses with "access denied" or a sharing
@@ -32,17 +41,20 @@ bool MoveOver(const std::wstring& from, const std::wstring& to)
 
 } // namespace
 
+std::uint32_t AtomicFileWriter::CurrentProcess()
+{
+    return ::GetCurrentProcessId();
+}
+
 bool AtomicFileWriter::Write(const std::string& path, std::string_view bytes)
 {
     const std::wstring target = ToWide(path);
     // Made exclusively and never through a link: a name in use (another writer's, a stale one)
-    // is passed over for the next.
+    // is passed over for the next. Opened unshared, so that no cleaner removes it meanwhile.
     std::wstring temporary;
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
-        temporary = target + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                    std::to_wstring(NextTemporary.fetch_add(1, std::memory_order_relaxed)) +
-                    L".tmp";
+        temporary = ToWide(TemporaryPath(path, CurrentProcess(), TakeSerial()));
         handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         const DWORD error = ::GetLastError();
@@ -70,7 +82,32 @@ bool AtomicFileWriter::Write(const std::string& path, std::string_view bytes)
         ::DeleteFileW(temporary.c_str());
         return false;
     }
+    RemoveStaleTemporaries(path);
     return true;
+}
+
+void AtomicFileWriter::RemoveStaleTemporaries(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("\\/");
+    const std::string folder =
+        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string fileName = path.substr(folder.size());
+    const std::string earlierName = fileName + ".tmp";
+    WIN32_FIND_DATAW found = {};
+    const HANDLE search = ::FindFirstFileExW(ToWide(path + ".*").c_str(), FindExInfoBasic, &found,
+                                             FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        const std::string name = FromWide(found.cFileName);
+        const std::optional<std::uint32_t> process = ProcessOfTemporary(fileName, name);
+        // A file another writer still has open cannot be deleted: it stays.
+        if (name == earlierName || (process && !ProcessRuns(*process)))
+            ::DeleteFileW(ToWide(folder + name).c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
 }
 
 } // namespace harkel::core
