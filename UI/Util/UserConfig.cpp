@@ -11,6 +11,7 @@
 #include <QHashFunctions>
 #include <QLocale>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string_view>
 
@@ -110,16 +111,24 @@ const QString& UserConfig::DefaultConfigPath()
 
 UserConfig UserConfig::Load(const QString& path)
 {
+    std::optional<UserConfig> stored;
+    if (!ReadAccepted(QFile::encodeName(path), stored))
+        return Default();
+    return stored ? stored->Sanitized() : Default();
+}
+
+bool UserConfig::ReadAccepted(const QByteArray& nativePath, std::optional<UserConfig>& stored)
+{
     try {
         // A FIFO, a device or a huge file here is unreadable, like any other unreadable file.
         QByteArray bytes;
         QString error;
-        if (!RegularFile::Read(QFile::encodeName(path), MaxFileBytes, bytes, error))
-            return Default();
-        const std::optional<UserConfig> stored = UserConfigJsonContext::Deserialize(bytes);
-        return stored ? stored->Sanitized() : Default();
+        if (!RegularFile::Read(nativePath, MaxFileBytes, bytes, error))
+            return false;
+        stored = UserConfigJsonContext::Deserialize(bytes);
+        return true;
     } catch (...) {
-        return Default();
+        return false;
     }
 }
 
@@ -129,11 +138,27 @@ void UserConfig::Save(const UserConfig& config, const QString& path)
         const QString folder = QFileInfo(path).absolutePath();
         if (!QDir().mkpath(folder))
             return;
+        const QByteArray native = QFile::encodeName(path);
+        // A file that a load gives the defaults for must not be lost to the first change: it is
+        // kept as path + ".rejected". A folder in its place is left alone (the save then fails).
+        std::error_code error;
+        const std::filesystem::path file(native.toStdString());
+        const std::filesystem::file_status there = std::filesystem::symlink_status(file, error);
+        if (error && error != std::errc::no_such_file_or_directory)
+            return;
+        std::optional<UserConfig> stored;
+        if (std::filesystem::exists(there) && !std::filesystem::is_directory(there) &&
+            !ReadAccepted(native, stored)) {
+            std::filesystem::rename(file, (native + ".rejected").toStdString(), error);
+            // Gone meanwhile (another program moved it aside): nothing is lost.
+            if (error && error != std::errc::no_such_file_or_directory)
+                return;
+        }
         const QByteArray text = UserConfigJsonContext::Serialize(config);
         // Through a temporary file of this save's own: after a power loss the file holds the old
         // settings or the new, never an empty or partial file.
         core::AtomicFileWriter::Write(
-            QFile::encodeName(path).toStdString(),
+            native.toStdString(),
             std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     } catch (...) {
         // A failed save is ignored: the settings in memory stay as they are.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <cstddef>
@@ -54,7 +55,10 @@ struct UserConfig
     // Writes the record to a temporary file of its own beside the path, flushes it to disk and
     // moves it over the path, so that a crash leaves either the old file or the new one, and two
     // programs saving at once each write their whole text (AtomicFileWriter). Creates missing
-    // folders. Never fails: every failure is ignored; one before the move leaves the old file.
+    // folders. A file at the path that Load would reject (a hand edit with a slip) is first moved
+    // to path + ".rejected", replacing an older one, so that the user can mend it; when it
+    // cannot be moved nothing is saved. Never fails: every failure is ignored; one before the
+    // move leaves the old file.
     static void Save(const UserConfig& config, const QString& path);
 
     UserConfig WithTreePaneVisible(bool value) const
@@ -117,6 +121,10 @@ private:
         copy.*member = std::forward<V>(value);
         return copy;
     }
+
+    // Whether the file at the native path is one Load accepts; stored then holds its record
+    // (none for the literal null).
+    static bool ReadAccepted(const QByteArray& nativePath, std::optional<UserConfig>& stored);
 
     // The record as read, with the widths passed through SanitizeWidth and a worker count of 0
     // or less made absent.

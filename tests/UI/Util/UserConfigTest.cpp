@@ -1,5 +1,6 @@
 #include "UI/Util/UserConfig.h"
 
+#include "Core/Platform/AtomicFileWriter.h"
 #include "Support/EnvGuard.h"
 #include "Support/PeakMemory.h"
 #include "Support/TempDir.h"
@@ -358,18 +359,70 @@ TEST(UserConfigTest, SkipsUnknownValuesWithoutHoldingThem)
 
 // A file at a temporary name (a link here, of another writer's or left over) is neither written
 // through nor removed.
-TEST(UserConfigTest, SaveNeverWritesThroughAStaleTemporaryFile)
+TEST(UserConfigTest, SaveNeverWritesThroughALinkAtItsTemporaryFile)
 {
     TempDir dir;
     const auto victim = dir.WriteFile("victim", "precious");
     const auto path = dir.Path() / "Harkel" / "settings.json";
-    dir.MakeSymlink(victim.string(), "Harkel/settings.json.tmp");
+    dir.MakeDir("Harkel");
+    const std::filesystem::path link = core::AtomicFileWriter::NextTemporaryPath(path.string());
+    std::filesystem::create_symlink(victim, link);
 
     UserConfig::Save(UserConfig::Default(), ToQString(path));
     EXPECT_EQ(test::ReadWholeFile(victim), "precious");
     EXPECT_FALSE(std::filesystem::is_symlink(path));
     EXPECT_EQ(test::ReadWholeFile(path), DefaultFile);
-    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "Harkel" / "settings.json.tmp"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+// A file the load gave the defaults for is not lost to the first change: it is moved beside the
+// file as "settings.json.rejected" (replacing an older one) for the user to mend. A file the load
+// took, the literal null among them, is simply replaced.
+TEST(UserConfigTest, ASaveKeepsAFileTheLoadRejected)
+{
+    const UserConfig saved = UserConfig::Default().WithTreePaneVisible(true);
+    const std::string savedText = UserConfigJsonContext::Serialize(saved).toStdString();
+    const struct
+    {
+        const char* text;
+        bool rejected;
+    } cases[] = {
+        {R"({"DensityPreset": "Spacious", "ThemeName": "Light", "TreePaneVisible": true,})", true},
+        {R"({"TreePaneVisible": "true"})", true},
+        {"", true},
+        {"null", false},
+        {R"({"ThemeName": "Light"})", false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto path = dir.WriteFile("settings.json", c.text);
+        const auto rejected = dir.WriteFile("settings.json.rejected", "an older one");
+        ASSERT_EQ(UserConfig::Load(ToQString(path)) == UserConfig::Default(),
+                  c.rejected || std::string_view(c.text) == "null")
+            << c.text;
+
+        UserConfig::Save(saved, ToQString(path));
+        EXPECT_EQ(test::ReadWholeFile(path), savedText) << c.text;
+        EXPECT_EQ(test::ReadWholeFile(rejected), c.rejected ? c.text : "an older one") << c.text;
+        // The saved file is taken: the next save leaves the rejected one alone.
+        UserConfig::Save(UserConfig::Default(), ToQString(path));
+        EXPECT_EQ(test::ReadWholeFile(path), DefaultFile) << c.text;
+        EXPECT_EQ(test::ReadWholeFile(rejected), c.rejected ? c.text : "an older one") << c.text;
+    }
+
+    // Something else than a file in its place: a FIFO is moved aside too, a folder stays (and
+    // the save fails).
+    TempDir dir;
+    const auto fifo = dir.Path() / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    UserConfig::Save(saved, ToQString(fifo));
+    EXPECT_EQ(std::filesystem::status(dir.Path() / "fifo.json.rejected").type(),
+              std::filesystem::file_type::fifo);
+    EXPECT_EQ(test::ReadWholeFile(fifo), savedText);
+    const auto folder = dir.MakeDir("folder.json");
+    UserConfig::Save(saved, ToQString(folder));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "folder.json.rejected"));
 }
 
 TEST(UserConfigTest, EqualityTreatsNaNWidthsAlikeAndTextsCaseSensitively)
