@@ -17,13 +17,16 @@ public:
 
     // Opens the file for appending, creating it, and returns its descriptor, or -1. Only a
     // regular file is taken: a FIFO in its place must not hold up a crash (without a reader the
-    // open fails at once), nor a device take the record.
+    // open fails at once), nor a device take the record; and a link at the name is never
+    // followed, so that the record cannot be sent into another file (nor create one where a
+    // dangling link points).
     static int OpenForAppend(const char* path) noexcept;
     // Writes every byte, retrying short writes and interruptions.
     static bool WriteAll(int fd, const char* data, std::size_t size) noexcept;
     static bool Close(int fd) noexcept;
-    // Makes the folder (not its parents); an existing one is left as it is.
-    static void MakeFolder(const char* path) noexcept;
+    // Makes the folder and its missing parents; existing ones are left as they are. A path of
+    // PATH_MAX bytes or more (on Windows MAX_PATH characters) makes nothing.
+    static void MakeFolders(const char* path) noexcept;
 
     // Both texts to standard error. When it is a pipe whose reader is gone the writes fail
     // quietly instead of ending the process by SIGPIPE. Not async-signal-safe.

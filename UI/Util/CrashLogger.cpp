@@ -204,7 +204,7 @@ void WriteSignalRecord(const LogState& state, const char* line)
     if (state.SignalFile[0] == '\0')
         return;
     if (state.SignalFolder[0] != '\0')
-        AppendOnlyFile::MakeFolder(state.SignalFolder);
+        AppendOnlyFile::MakeFolders(state.SignalFolder);
     // No lock here: a lock cannot be taken in a signal handler. One O_APPEND write of a short
     // record does not interleave with other appends.
     const int fd = AppendOnlyFile::OpenForAppend(state.SignalFile);

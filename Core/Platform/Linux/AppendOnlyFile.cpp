@@ -2,6 +2,7 @@
 
 #include "Core/Platform/Linux/PosixIo.h"
 
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
@@ -14,8 +15,8 @@ static_assert(AppendOnlyFile::StandardError == STDERR_FILENO);
 
 int AppendOnlyFile::OpenForAppend(const char* path) noexcept
 {
-    const int fd =
-        ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    const int fd = ::open(
+        path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0)
         return -1;
     struct stat facts = {};
@@ -36,9 +37,25 @@ bool AppendOnlyFile::Close(int fd) noexcept
     return ::close(fd) == 0;
 }
 
-void AppendOnlyFile::MakeFolder(const char* path) noexcept
+void AppendOnlyFile::MakeFolders(const char* path) noexcept
 {
-    ::mkdir(path, 0777);
+    char partial[PATH_MAX];
+    std::size_t length = 0;
+    while (path[length] != '\0') {
+        if (length + 1 == sizeof partial)
+            return;
+        partial[length] = path[length];
+        ++length;
+    }
+    partial[length] = '\0';
+    // Each folder from the top down; one that exists answers EEXIST.
+    for (std::size_t end = 1; end <= length; ++end) {
+        if (end < length && partial[end] != '/')
+            continue;
+        partial[end] = '\0';
+        ::mkdir(partial, 0777);
+        partial[end] = path[end];
+    }
 }
 
 void AppendOnlyFile::WriteToStandardErrorQuietly(std::string_view first,

@@ -6,7 +6,7 @@
 #include <direct.h>
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
+#include <windows.h>
 
 namespace harkel::core {
 
@@ -15,16 +15,25 @@ namespace harkel::core {
 int AppendOnlyFile::OpenForAppend(const char* path) noexcept
 {
     try {
-        const int fd = ::_wopen(ToWide(path).c_str(),
-                                _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                                _S_IREAD | _S_IWRITE);
-        if (fd < 0)
+        // Append access only: each write goes to the end, as with O_APPEND. A link or junction
+        // at the name is opened itself, and refused.
+        const HANDLE handle = ::CreateFileW(
+            ToWide(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
             return -1;
-        struct _stat64 facts = {};
-        if (::_fstat64(fd, &facts) != 0 || (facts.st_mode & _S_IFMT) != _S_IFREG) {
-            ::_close(fd);
+        BY_HANDLE_FILE_INFORMATION facts = {};
+        if (::GetFileType(handle) != FILE_TYPE_DISK ||
+            !::GetFileInformationByHandle(handle, &facts) ||
+            (facts.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+            ::CloseHandle(handle);
             return -1;
         }
+        const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle),
+                                         _O_WRONLY | _O_APPEND | _O_BINARY);
+        if (fd < 0)
+            ::CloseHandle(handle);
         return fd;
     } catch (...) {
         return -1;
@@ -49,10 +58,21 @@ bool AppendOnlyFile::Close(int fd) noexcept
     return ::_close(fd) == 0;
 }
 
-void AppendOnlyFile::MakeFolder(const char* path) noexcept
+void AppendOnlyFile::MakeFolders(const char* path) noexcept
 {
     try {
-        ::_wmkdir(ToWide(path).c_str());
+        std::wstring partial = ToWide(path);
+        if (partial.size() >= MAX_PATH)
+            return;
+        // Each folder from the top down; a drive ("C:") or one that exists is refused quietly.
+        for (std::size_t end = 1; end <= partial.size(); ++end) {
+            if (end < partial.size() && partial[end] != L'\\' && partial[end] != L'/')
+                continue;
+            const wchar_t separator = end < partial.size() ? partial[end] : L'\0';
+            partial[end] = L'\0';
+            ::_wmkdir(partial.c_str());
+            partial[end] = separator;
+        }
     } catch (...) {
     }
 }

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <iomanip>
 #include <sstream>
@@ -287,6 +288,32 @@ TEST(CrashLoggerTest, OnlyARegularFileTakesTheRecord)
     ::close(reader);
 }
 
+// A link at the log's name is never followed: the record would land in whatever file the link
+// names (another user's, when root runs with a user's data folder), or create its target.
+TEST(CrashLoggerTest, ALinkAtTheLogsNameGetsNoRecord)
+{
+    TempDir dir(TempDir::SharedWithDeathTests{});
+    const auto path = dir.Path() / "crash.log";
+    const auto other = dir.WriteFile("other", "precious\n");
+    for (const auto& target : {other, dir.Path() / "missing"}) {
+        std::filesystem::remove(path);
+        std::filesystem::create_symlink(target, path);
+        LogPathGuard guard(path);
+        testing::internal::CaptureStderr();
+        CrashLogger::LogFatal("Program.Main", std::make_exception_ptr(std::runtime_error("lost")));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << target;
+        EXPECT_EXIT(
+            {
+                CrashLogger::Install();
+                std::raise(SIGSEGV);
+            },
+            testing::KilledBySignal(SIGSEGV), testing::Not(testing::HasSubstr("FatalSignal")))
+            << target;
+    }
+    EXPECT_EQ(test::ReadWholeFile(other), "precious\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "missing"));
+}
+
 TEST(CrashLoggerTest, ConcurrentRecordsNeverInterleave)
 {
     TempDir dir;
@@ -380,10 +407,12 @@ system_clock::time_point StampInstant(const std::string& stamp)
     return stamp[27] == '-' ? local + offset : local - offset;
 }
 
+// The handler makes the log's missing folders, its parents too (a fresh home has no
+// ~/.local/share).
 TEST(CrashLoggerTest, AFatalSignalAppendsAShortRecordAndStillEndsTheProcess)
 {
     TempDir dir(TempDir::SharedWithDeathTests{});
-    const auto path = dir.Path() / "Harkel" / "crash.log";
+    const auto path = dir.Path() / ".local" / "share" / "Harkel" / "crash.log";
     for (const auto& [number, line] : {std::pair{SIGSEGV, "SIGSEGV: Segmentation fault"},
                                        std::pair{SIGFPE, "SIGFPE: Floating-point exception"}}) {
         EXPECT_EXIT(
