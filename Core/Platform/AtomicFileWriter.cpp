@@ -1,5 +1,7 @@
 #include "Core/Platform/AtomicFileWriter.h"
 
+#include "Core/Platform/DirectoryEntries.h"
+
 #include <atomic>
 
 namespace harkel::core {
@@ -63,6 +65,25 @@ std::optional<std::uint32_t> AtomicFileWriter::ProcessOfTemporary(std::string_vi
         return std::nullopt;
     }
     return candidate == "tmp" ? process : std::nullopt;
+}
+
+void AtomicFileWriter::RemoveStaleTemporaries(const std::string& path)
+{
+#if defined(_WIN32)
+    const std::size_t slash = path.find_last_of("\\/");
+#else
+    const std::size_t slash = path.rfind('/');
+#endif
+    // The folder with its separator ("" for the working folder), and the file's name.
+    const std::string folder =
+        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string fileName = path.substr(folder.size());
+    for (const std::string& name :
+         DirectoryEntries::RegularFileNames(folder.empty() ? "." : folder)) {
+        const std::optional<std::uint32_t> process = ProcessOfTemporary(fileName, name);
+        if (name == fileName + ".tmp" || (process && !ProcessRuns(*process)))
+            RemoveUnheld(folder + name);
+    }
 }
 
 } // namespace harkel::core

@@ -47,6 +47,11 @@ private:
                                                            std::string_view candidate);
     // Removes the stale temporary files beside path, as the class comment says.
     static void RemoveStaleTemporaries(const std::string& path);
+    // Whether a process of that id runs (on this system; an id from elsewhere may not).
+    static bool ProcessRuns(std::uint32_t process);
+    // Removes the regular file at path unless a writer still holds it; a link or anything else
+    // there stays.
+    static void RemoveUnheld(const std::string& path);
 };
 
 } // namespace harkel::core

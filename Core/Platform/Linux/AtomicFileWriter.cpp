@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,31 +20,30 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
+} // namespace
+
 // A process that ended: kill answers ESRCH. One that runs under another user answers EPERM.
-bool ProcessRuns(std::uint32_t process)
+bool AtomicFileWriter::ProcessRuns(std::uint32_t process)
 {
     if (process == 0 || process > static_cast<std::uint32_t>(INT32_MAX))
         return false;
     return ::kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH;
 }
 
-// Removes the entry name of the open folder when it is a regular file that no writer holds
-// locked, and still the file that was checked.
-void RemoveUnheld(int folder, const char* name)
+// A writer holds its file locked; the file removed is the one checked.
+void AtomicFileWriter::RemoveUnheld(const std::string& path)
 {
     struct stat seen = {};
-    if (::fstatat(folder, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode))
+    if (::lstat(path.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode))
         return;
     const UniqueFd file(
-        ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened = {};
     if (!file.IsOpen() || ::fstat(file.Get(), &opened) != 0 || opened.st_dev != seen.st_dev ||
         opened.st_ino != seen.st_ino || ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
         return;
-    ::unlinkat(folder, name, 0);
+    ::unlink(path.c_str());
 }
-
-} // namespace
 
 std::uint32_t AtomicFileWriter::CurrentProcess()
 {
@@ -89,30 +87,6 @@ bool AtomicFileWriter::Write(const std::string& path, std::string_view bytes)
     file.Reset();
     RemoveStaleTemporaries(path);
     return PosixIo::SyncFolder(FolderOf(path).c_str());
-}
-
-void AtomicFileWriter::RemoveStaleTemporaries(const std::string& path)
-{
-    const std::string fileName = path.substr(path.rfind('/') + 1); // npos + 1 is 0
-    const std::string earlierName = fileName + ".tmp";
-    const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return;
-    DIR* const listing = ::fdopendir(folder);
-    if (!listing) {
-        ::close(folder);
-        return;
-    }
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (name == earlierName) {
-            RemoveUnheld(folder, entry->d_name);
-        } else if (const auto process = ProcessOfTemporary(fileName, name);
-                   process && !ProcessRuns(*process)) {
-            RemoveUnheld(folder, entry->d_name);
-        }
-    }
-    ::closedir(listing); // closes folder
 }
 
 } // namespace harkel::core

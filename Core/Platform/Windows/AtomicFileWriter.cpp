@@ -10,19 +10,6 @@ namespace harkel::core {
 
 namespace {
 
-// A process that ended: no process has the id, or only a handle that someone still holds.
-bool ProcessRuns(std::uint32_t process)
-{
-    if (process == 0)
-        return false;
-    const HANDLE handle = ::OpenProcess(SYNCHRONIZE, FALSE, process);
-    if (!handle)
-        return ::GetLastError() != ERROR_INVALID_PARAMETER; // access denied: it runs
-    const bool ended = ::WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
-    ::CloseHandle(handle);
-    return !ended;
-}
-
 // Moves the file over the target. While another writer's move onto the same target (or a
 // reader, a virus scanner) holds it, the system refuses with "access denied" or a sharing
 // violation for a moment: that is tried again, for up to about a second.
@@ -40,6 +27,30 @@ bool MoveOver(const std::wstring& from, const std::wstring& to)
 }
 
 } // namespace
+
+// A process that ended: no process has the id, or only a handle that someone still holds.
+bool AtomicFileWriter::ProcessRuns(std::uint32_t process)
+{
+    if (process == 0)
+        return false;
+    const HANDLE handle = ::OpenProcess(SYNCHRONIZE, FALSE, process);
+    if (!handle)
+        return ::GetLastError() != ERROR_INVALID_PARAMETER; // access denied: it runs
+    const bool ended = ::WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+    ::CloseHandle(handle);
+    return !ended;
+}
+
+// A file another writer still has open cannot be deleted: it stays.
+void AtomicFileWriter::RemoveUnheld(const std::string& path)
+{
+    const std::wstring file = ToWide(path);
+    const DWORD attributes = ::GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return;
+    ::DeleteFileW(file.c_str());
+}
 
 std::uint32_t AtomicFileWriter::CurrentProcess()
 {
@@ -84,30 +95,6 @@ bool AtomicFileWriter::Write(const std::string& path, std::string_view bytes)
     }
     RemoveStaleTemporaries(path);
     return true;
-}
-
-void AtomicFileWriter::RemoveStaleTemporaries(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of("\\/");
-    const std::string folder =
-        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string fileName = path.substr(folder.size());
-    const std::string earlierName = fileName + ".tmp";
-    WIN32_FIND_DATAW found = {};
-    const HANDLE search = ::FindFirstFileExW(ToWide(path + ".*").c_str(), FindExInfoBasic, &found,
-                                             FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
-            continue;
-        const std::string name = FromWide(found.cFileName);
-        const std::optional<std::uint32_t> process = ProcessOfTemporary(fileName, name);
-        // A file another writer still has open cannot be deleted: it stays.
-        if (name == earlierName || (process && !ProcessRuns(*process)))
-            ::DeleteFileW(ToWide(folder + name).c_str());
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
 }
 
 } // namespace harkel::core
