@@ -21,6 +21,13 @@ void WriteAll(int fd, const std::string& text)
     }
 }
 
+// A mount namespace of the process's own, whose mounts reach no other.
+bool EnterPrivateMountNamespace()
+{
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
 } // namespace
 
 std::optional<std::string> ChildProcess::Run(const std::function<std::string()>& body)
@@ -69,15 +76,13 @@ bool ChildProcess::DropToUnprivilegedUser(uid_t uid)
 
 bool ChildProcess::MountTmpfsPrivately(const std::string& path)
 {
-    return ::unshare(CLONE_NEWNS) == 0 &&
-           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+    return EnterPrivateMountNamespace() &&
            ::mount("harkel-test", path.c_str(), "tmpfs", 0, "size=4m") == 0;
 }
 
 bool ChildProcess::UseAccountsPrivately(const std::string& passwdFile, const std::string& groupFile)
 {
-    return ::unshare(CLONE_NEWNS) == 0 &&
-           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+    return EnterPrivateMountNamespace() &&
            ::mount(passwdFile.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) == 0 &&
            ::mount(groupFile.c_str(), "/etc/group", nullptr, MS_BIND, nullptr) == 0;
 }
